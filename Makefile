@@ -1,0 +1,40 @@
+# make test: install, configure, build (ASan+UBSan) and run every test.
+# make play: start the product's main job on its embedded defaults.
+JOBS ?= $(shell nproc)
+BUILD_TEST := build/test
+BUILD_PLAY := build/play
+CTEST_ARGS ?=
+
+.PHONY: all deps npm test test-build play play-build bench fuzz clean
+
+all: play-build
+
+deps:
+	bash scripts/install-deps
+	bash scripts/install-npm
+
+npm:
+	bash scripts/install-npm
+
+test-build: deps
+	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Asan -DVANTRELO_BENCH=OFF
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+
+test: test-build
+	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
+
+play-build:
+	bash scripts/install-deps
+	cmake -S . -B $(BUILD_PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF
+	cmake --build $(BUILD_PLAY) -j $(JOBS)
+
+play: play-build
+	bash scripts/play $(BUILD_PLAY)
+
+bench: deps
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVANTRELO_TESTS=OFF -DVANTRELO_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	bash scripts/run-bench build/bench
+
+clean:
+	rm -rf build
