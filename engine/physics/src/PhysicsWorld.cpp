@@ -44,6 +44,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     bool sensor = false;
     bool enabled = true;
     bool swept = false;
+    bool probeOnly = false;
     bool circle = false;
     float radius = 0.0f;
     Vec2 offset;
@@ -131,8 +132,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   void ApplyFilter(ColliderRec& rec) {
     b2Filter filter;
-    filter.categoryBits = rec.enabled ? 0x0001 : 0;
-    filter.maskBits = rec.enabled ? kAllBits : 0;
+    const bool touches = rec.enabled && !rec.probeOnly;
+    filter.categoryBits = touches ? 0x0001 : 0;
+    filter.maskBits = touches ? kAllBits : 0;
     rec.fixture->SetFilterData(filter);
   }
 
@@ -178,7 +180,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
         if (bid == sensor.body || rec.body->GetType() == b2_staticBody) continue;
         for (ColliderId cid : rec.colliders) {
           const ColliderRec& col = colliders.at(cid);
-          if (!col.circle || col.sensor || !col.enabled) continue;
+          if (!col.circle || col.sensor || !col.enabled || col.probeOnly) continue;
           const Pair pair = MakePair(sid, cid);
           if (touching.count(pair)) continue;  // reported as an overlap already
           const Vec2 from = FromB2(b2Mul(rec.before, ToB2(col.offset)));
@@ -313,6 +315,7 @@ ColliderId PhysicsWorld::AddCircle(BodyId body, const CircleDef& def) {
   c.sensor = def.sensor;
   c.enabled = def.enabled;
   c.swept = def.swept;
+  c.probeOnly = def.probeOnly;
   c.circle = true;
   c.radius = def.radius;
   c.offset = def.offset;

@@ -83,6 +83,18 @@ TEST(PhysicsOverlap, SensorFlipAndDisableOnAnOverlapInProgress) {
   EXPECT_TRUE(w.ProbePoint({0.2f, 0}) == std::vector<ColliderId>{b.collider});
   w.SetEnabled(b.collider, false);
   EXPECT_TRUE(w.ProbePoint({0.2f, 0}).empty());
+
+  // A touch area answers probes and touches nothing.
+  CircleDef touch;
+  touch.radius = 0.5f;
+  touch.sensor = true;
+  touch.probeOnly = true;
+  const ColliderId area = w.AddCircle(a.body, touch);
+  const int kept = reports;
+  w.SetEnabled(b.collider, true);
+  for (int i = 0; i < 3; ++i) w.Step(kStep);
+  EXPECT_EQ(w.ProbePoint({-0.4f, 0}), std::vector<ColliderId>{area});
+  EXPECT_EQ(reports - kept, 3) << "only the solid-sensor pair of b, not the touch area";
 }
 
 TEST(PhysicsContact, BeginOnceWithRelativeSpeedSeenFromEachSide) {

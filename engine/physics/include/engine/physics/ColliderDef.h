@@ -22,6 +22,7 @@ struct CircleDef {
   bool sensor = false;           // detects overlaps, pushes nothing
   bool enabled = true;           // a disabled collider takes part in nothing (probes included)
   bool swept = false;            // sensor only: also catches bodies that cross it within one step
+  bool probeOnly = false;        // answers point probes only (a touch area): touches nothing
   std::uintptr_t userData = 0;
 };
 
