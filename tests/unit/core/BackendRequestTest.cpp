@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 
 #include "core/BackendRequest.h"
 
@@ -80,6 +81,10 @@ class CommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::setlocale(LC_ALL, nullptr);
+    // The build tree carries a generated de_DE locale when the machine has none.
+    if (const char* build = std::getenv("VANTRELO_BUILD")) {
+      ::setenv("LOCPATH", (std::string(build) + "/locale").c_str(), 1);
+    }
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"}) {
       if (std::setlocale(LC_ALL, name) != nullptr) {
         active_ = true;
