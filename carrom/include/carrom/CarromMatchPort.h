@@ -1,0 +1,67 @@
+// What the match rules ask of the carrom screen: time, delayed calls, texts, sounds and motions.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "carrom/Puck.h"
+
+namespace carrom {
+
+// The rules of OfflineGameManager run headless against this; the screen implements it with its
+// objects. "local" names the bottom (this phone's player) side, otherwise the top (remote) side.
+class CarromMatchPort {
+ public:
+  virtual ~CarromMatchPort() = default;
+
+  // Game time (scaled) and physics time, in seconds; the frame's scaled time step.
+  virtual float Time() const = 0;
+  virtual float FixedTime() const = 0;
+  virtual float DeltaTime() const = 0;
+  // A delayed call of a named method, in game time; it dies with the match screen.
+  virtual void Invoke(const std::string& method, float seconds, std::function<void()> call) = 0;
+  virtual void Log(const std::string& line) = 0;
+
+  // Sounds of the carrom effect player.
+  virtual void PlaySound(const std::string& name) = 0;
+  virtual void StopSound(const std::string& name) = 0;
+
+  // Texts and badges.
+  virtual void SetClockText(const std::string& text) = 0;  // timerTxt
+  virtual void SetFoulDetail(const std::string& text) = 0;
+  virtual void SetScoreText(bool local, const std::string& text) = 0;
+  virtual void SetQueenRecoverText(bool local, const std::string& text) = 0;
+  virtual void ShowQueenBadge(bool local) = 0;
+  virtual void TriggerQueenAnimator(bool local) = 0;  // shown, then "show"
+  virtual void TriggerFoulAnimator() = 0;             // "foul"
+  virtual void LightLifeMarker(bool local, int index) = 0;
+
+  // Pieces. Created pieces start at the side's slider handle and slide to the board centre.
+  virtual GameObject CreatePuckAtHandle(Color color, bool local) = 0;
+  virtual void SlidePuckToCentre(GameObject piece) = 0;
+  // The flight of a settled piece to its owner's colour icon; the piece then leaves the board.
+  virtual void FlyPuckToScore(GameObject piece, bool ownerLocal) = 0;
+  // The red leaves the board; its display copy flies beside the playing side's red marker.
+  virtual GameObject ReplaceRedWithCopy(GameObject red, bool local) = 0;
+  virtual void TintQueenCopyWhite(GameObject copy) = 0;
+  virtual void DestroyQueenCopy(GameObject copy) = 0;
+
+  // Sliders, strikers and the turn rings.
+  virtual void SetSliderEnabled(bool local, bool enabled) = 0;
+  virtual void MoveStrikerHandlerToCenter(bool local) = 0;
+  virtual void MoveBackStriker(bool local) = 0;
+  virtual void MoveStrikerIn(bool local) = 0;
+  virtual void MoveStrikerOut(bool local) = 0;
+  virtual void StrikerReset() = 0;                  // the local aim, with its aim-off message
+  virtual void SetCanStrike(bool canStrike) = 0;    // the local striker
+  virtual void SetStrikerDataSent(bool sent) = 0;   // the local striker's state streaming
+  virtual void FillLoader(bool local, float amount) = 0;
+
+  // Leaving and the end of the match.
+  virtual void WinUserShow() = 0;  // homeButtonResultScreen and winScreen shown
+  virtual void SetTimeScale(float scale) = 0;
+  virtual void LeaveRoom() = 0;
+  virtual void ShowInactivityPanel() = 0;
+};
+
+}  // namespace carrom

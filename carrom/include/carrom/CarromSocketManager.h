@@ -1,0 +1,59 @@
+// The carrom match messages this phone sends, and the match result fields the result screen reads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+
+namespace carrom {
+
+// Who is sending: read at the moment of sending, so a left room (empty id) goes along as it is.
+struct CarromSender {
+  std::string playerId;      // untrimmed
+  std::string tournamentId;
+  int playerNo = 0;
+  std::string roomId;
+};
+
+struct Vec3 {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+class CarromSocketManager {
+ public:
+  // relay: hands a message name and its object to the room relay (the real-time channel's Senddata).
+  using Relay = std::function<void(const std::string& ev, const nlohmann::ordered_json& data)>;
+  using SenderSource = std::function<CarromSender()>;
+
+  CarromSocketManager(Relay relay, SenderSource sender);
+
+  bool isOpenWin = false;
+  bool isOtherPlayLeft = false;
+  std::int32_t playerScoreCnt1 = 0;
+  std::int32_t playerScoreCnt2 = 0;
+  std::vector<float> posList;
+  std::vector<float> posListOrg;
+
+  int GetCurrentPlayerNo() const;
+
+  void SendCarromTurn();
+  void SendCarromStrikeMove(float sliderPos);
+  void SendCarromStrikeAngel(float x, float y, float z);
+  void SendCarromStrikeAngelOff();
+  void SendCarromStrikeForce(float x, float y, float z);
+  void TriggerPucks(float timestamp, const std::vector<Vec3>& ballData, const std::vector<Vec3>& strikerData);
+  void SendPauseDataCarrom();
+  void SendResumeDataCarrom();
+
+ private:
+  void Send(const std::string& ev, nlohmann::ordered_json fields);
+
+  Relay relay_;
+  SenderSource sender_;
+};
+
+}  // namespace carrom

@@ -1,0 +1,113 @@
+// The carrom match controller: match state, turns, the settling of every shot, timers and the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "carrom/CarromMatchPort.h"
+#include "carrom/CarromSocketManager.h"
+#include "carrom/Foul.h"
+#include "carrom/GoaledPuck.h"
+#include "carrom/Puck.h"
+
+namespace carrom {
+
+// One per carrom screen. Runs on the main loop; the screen drives it (frames, pocketings,
+// all-stopped) and shows what it asks through the port.
+class OfflineGameManager {
+ public:
+  struct OfflinePlayer {
+    int color = Color::BLACK;  // BLACK or WHITE
+    std::int32_t score = 0;
+    bool playerPutQueen = false;  // pocketed the red and has not covered it yet
+  };
+
+  enum class Loader { None, Local, Remote };
+
+  OfflineGameManager(CarromMatchPort& port, CarromSocketManager& socket);
+  ~OfflineGameManager();
+  OfflineGameManager(const OfflineGameManager&) = delete;
+  OfflineGameManager& operator=(const OfflineGameManager&) = delete;
+
+  static OfflineGameManager* Instance;
+
+  // Match state (names as the rest of the match code uses them).
+  float secondsCount = 0.0f;
+  int flag = 0;
+  std::vector<Puck> pucks;
+  OfflinePlayer player;
+  OfflinePlayer opponentPlayer;
+  OfflinePlayer* playingPlayer = nullptr;
+  bool isPlayerTurn = true;
+  bool strikedAnyPucks = false;
+  Loader currentLoader = Loader::None;
+  std::vector<GoaledPuck> goaledColors;
+  float fillAmount = 1.0f;
+  bool stopTurnTimer = false;
+  float startTime = 0.0f;
+  int winscore = 0;
+  bool queenAcquired = false;
+  GameObject queenPuck = 0;  // display copy of a pocketed red; 0 when none
+  bool timesUp = false;
+  int lifeCounter = 0;
+  int opponentlifeCounter = 0;
+  bool pucksInMovement = false;
+  bool isServer = false;
+  float turnTime = 60.0f;  // LevelManager.turnTime
+
+  // Set-up.
+  void SetWinScore(int score);
+  // Players, colours, the first turn (seat 1 shoots first and plays white).
+  void BeginGame(int currentPlayerNumber);
+  void StartMatchClock(float playTimeMinutes);
+  static std::string UserNameStringManage(const std::string& name);
+
+  // Every frame: turn timer, then the match clock.
+  void Update();
+
+  // Settling a shot and its parts.
+  void RoundComplete();
+  Foul IsFoul();
+  void FoulFunction(Foul foul);
+  void RespawnQueen();
+  void DestroyPuck(GameObject piece);
+  bool IsQueenGoaled() const;
+  bool IsQueenPresent() const;
+  bool HasStrikedAnyPucksToHole() const;
+  bool IsGameOver();
+  void PlayerScoredPoint(const OfflinePlayer& p, int score);
+  void OpponentScoredPoint(const OfflinePlayer& p, int score);
+  void PlayerLostPoint(const OfflinePlayer& p, int score);
+  void ShowFoulMessage();
+  void GoaledColor(GoaledPuck goaled);
+
+  // Turns.
+  void SendTurnByUser();
+  void NextPlayerTurn();
+  void PlayerTurn();
+  void HandleOwnerShip();
+  void EnableStrikerHandler();
+  void disableStrikerMover();
+  void UpdateLoader();
+  void MoveStrikerHandlerToCenter();
+  void OnTurnTimeEnds(int turn);
+  void WinUserShow();
+
+  bool IsLocal(const OfflinePlayer& p) const { return &p == &player; }
+  OfflinePlayer& Other(const OfflinePlayer& p) { return IsLocal(p) ? opponentPlayer : player; }
+
+ private:
+  void NewTurnStart();
+  void ScheduleTurnHandOver();
+  void SetFoulDetail(const std::string& text);
+  void UpdateTurnTimer();
+  void UpdateMatchClock();
+  Color PieceColor(GameObject piece) const;
+
+  CarromMatchPort& port_;
+  CarromSocketManager& socket_;
+  bool gameOver_ = false;
+};
+
+}  // namespace carrom

@@ -1,0 +1,399 @@
+// The rules of a carrom match: settling, fouls, the red and its cover, turns, timers and the end.
+#include "carrom/OfflineGameManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "carrom/ClockText.h"
+
+namespace carrom {
+
+OfflineGameManager* OfflineGameManager::Instance = nullptr;
+
+OfflineGameManager::OfflineGameManager(CarromMatchPort& port, CarromSocketManager& socket)
+    : port_(port), socket_(socket) {
+  if (!Instance) Instance = this;
+  playingPlayer = &player;
+}
+
+OfflineGameManager::~OfflineGameManager() {
+  if (Instance == this) Instance = nullptr;
+}
+
+// ---- set-up ----
+
+void OfflineGameManager::SetWinScore(int score) { winscore = score; }
+
+void OfflineGameManager::BeginGame(int currentPlayerNumber) {
+  const bool first = currentPlayerNumber == 1;
+  currentLoader = first ? Loader::Local : Loader::Remote;
+  player = OfflinePlayer{first ? Color::WHITE : Color::BLACK, 0, false};
+  opponentPlayer = OfflinePlayer{first ? Color::BLACK : Color::WHITE, 0, false};
+  playingPlayer = first ? &player : &opponentPlayer;
+  PlayerTurn();
+}
+
+void OfflineGameManager::StartMatchClock(float playTimeMinutes) {
+  secondsCount = playTimeMinutes * 60.0f;
+  socket_.isOpenWin = false;
+}
+
+std::string OfflineGameManager::UserNameStringManage(const std::string& name) {
+  // Counted in characters, not bytes: names may be written in any script.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  if (starts.size() <= 13) return name;
+  return name.substr(0, starts[10]) + "...";
+}
+
+// ---- timers ----
+
+void OfflineGameManager::Update() {
+  UpdateTurnTimer();
+  UpdateMatchClock();
+}
+
+void OfflineGameManager::UpdateTurnTimer() {
+  fillAmount = 1.0f - std::abs(startTime - port_.FixedTime()) / turnTime;
+  if (timesUp || currentLoader == Loader::None) return;
+  if (fillAmount < 0.0f) {
+    OnTurnTimeEnds(0);
+    return;
+  }
+  if (fillAmount > 0.0f && !stopTurnTimer) {
+    port_.FillLoader(currentLoader == Loader::Local, fillAmount);
+    if (fillAmount <= 0.01f && currentLoader == Loader::Local) {
+      port_.SetCanStrike(false);
+      isPlayerTurn = false;
+      port_.StrikerReset();
+    }
+  }
+}
+
+void OfflineGameManager::UpdateMatchClock() {
+  if (socket_.isOpenWin) return;
+  secondsCount -= port_.DeltaTime();
+  const std::string text = ClockText(secondsCount);
+  if (text == "00:00" || secondsCount <= 0.0f) {
+    socket_.playerScoreCnt1 = player.score;
+    socket_.playerScoreCnt2 = opponentPlayer.score;
+    port_.SetClockText("00:00");
+    WinUserShow();
+    flag = 1;
+  } else if (flag != 1) {
+    port_.SetClockText(text);
+  }
+}
+
+// ---- settling a shot ----
+
+void OfflineGameManager::RoundComplete() {
+  OfflinePlayer& p = *playingPlayer;
+  pucksInMovement = false;
+  port_.SetStrikerDataSent(false);
+
+  const Foul foul = IsFoul();
+  if (foul.isFoul) {
+    FoulFunction(foul);
+    return;
+  }
+
+  strikedAnyPucks = HasStrikedAnyPucksToHole();
+  if (!strikedAnyPucks) {
+    if (p.playerPutQueen) {
+      RespawnQueen();
+      port_.Log("Turn Change RespawnQueen");
+    } else {
+      port_.Log("Turn Change Default");
+    }
+    if (isServer) ScheduleTurnHandOver();
+  } else {
+    bool ownPocketed = false;
+    bool redPocketed = false;
+    const std::vector<GoaledPuck> shot = goaledColors;
+    for (const GoaledPuck& g : shot) {
+      if (g.color == p.color) {
+        p.score += 1;
+        PlayerScoredPoint(p, p.score);
+        DestroyPuck(g.gameObject);
+        ownPocketed = true;
+      } else if (g.color == Color::RED) {
+        p.playerPutQueen = true;
+        DestroyPuck(g.gameObject);
+        redPocketed = true;
+      } else {
+        DestroyPuck(g.gameObject);
+        OfflinePlayer& other = Other(p);
+        other.score += 1;
+        OpponentScoredPoint(other, other.score);
+      }
+    }
+
+    MoveStrikerHandlerToCenter();
+
+    if (ownPocketed && p.playerPutQueen) {
+      p.playerPutQueen = false;
+      NewTurnStart();
+      port_.MoveBackStriker(IsLocal(p));
+      if (queenPuck) {
+        queenAcquired = true;
+        port_.TintQueenCopyWhite(queenPuck);
+        port_.SetQueenRecoverText(IsLocal(p), "Red recovered");
+        port_.ShowQueenBadge(IsLocal(p));
+        port_.TriggerQueenAnimator(IsLocal(p));
+      }
+    } else if (ownPocketed || redPocketed) {
+      NewTurnStart();
+      port_.MoveBackStriker(IsLocal(p));
+    } else {
+      if (p.playerPutQueen) RespawnQueen();
+      port_.Log("Turn Change Pocketed");
+      if (isServer) ScheduleTurnHandOver();
+    }
+
+    if (IsGameOver()) return;
+  }
+
+  goaledColors.clear();
+  port_.Log("goaledcolors count = " + std::to_string(goaledColors.size()));
+}
+
+void OfflineGameManager::NewTurnStart() {
+  strikedAnyPucks = false;
+  startTime = std::floor(port_.Time());
+  timesUp = false;
+}
+
+void OfflineGameManager::SetFoulDetail(const std::string& text) {
+  port_.SetFoulDetail(text);
+  port_.Log(std::string(19, '-') + text + std::string(20, '-'));
+}
+
+Foul OfflineGameManager::IsFoul() {
+  const OfflinePlayer& p = *playingPlayer;
+  std::int32_t i = 0, o = 0;
+  for (const Puck& puck : pucks) {
+    if (puck.puckcolor == Color::RED) continue;
+    (puck.puckcolor == p.color ? i : o) += 1;
+  }
+  port_.SetFoulDetail("");
+
+  for (const GoaledPuck& g : goaledColors) {
+    if (g.color == Color::STRIKER_COLOR) {
+      SetFoulDetail("You cannot put the Striker");
+      return Foul{i, o, true, "Foul"};
+    }
+  }
+  if (o != 1 && i != 1) return Foul{i, o, false, ""};
+
+  int k = 0, j = 0;
+  for (const GoaledPuck& g : goaledColors) {
+    if (g.color == Color::RED || g.color == Color::STRIKER_COLOR) continue;
+    (g.color == p.color ? k : j) += 1;
+  }
+  if (!queenAcquired && o == 1 && j == 1) {
+    SetFoulDetail("Putting opponent's last puck when\n Red is not recovered is Foul");
+    return Foul{i, 1, true, "Plotting opponent's last puck when\n Red is not recovered is Foul"};
+  }
+  if (IsQueenPresent() && k == 1 && i == 1 && !IsQueenGoaled()) {
+    SetFoulDetail("First Put Red Puck");
+    return Foul{1, o, true, "First Put Queen(Red) Puck"};
+  }
+  return Foul{i, o, false, ""};
+}
+
+void OfflineGameManager::FoulFunction(Foul foul) {
+  port_.Invoke("FoulFunction", 3.0f, [this, foul] {
+    OfflinePlayer& p = *playingPlayer;
+    ShowFoulMessage();
+    if (p.playerPutQueen) RespawnQueen();
+    const std::vector<GoaledPuck> shot = goaledColors;
+    for (const GoaledPuck& g : shot) {
+      if (g.color == Color::STRIKER_COLOR) continue;
+      if (g.color == Color::RED || g.color == p.color) {
+        port_.SlidePuckToCentre(g.gameObject);
+      } else if (foul.opponentCoinsCount == 1 && IsQueenPresent()) {
+        port_.SlidePuckToCentre(g.gameObject);
+      } else {
+        DestroyPuck(g.gameObject);
+        OfflinePlayer& other = Other(p);
+        other.score += 1;
+        OpponentScoredPoint(other, other.score);
+      }
+    }
+    if (p.score > 0) {
+      const Color c = p.color == Color::WHITE ? Color::WHITE : Color::BLACK;
+      pucks.push_back(Puck{port_.CreatePuckAtHandle(c, IsLocal(p)), c});
+      p.score -= 1;
+      PlayerLostPoint(p, p.score);
+    }
+    if (IsGameOver()) return;
+    goaledColors.clear();
+    port_.Log("Turn Change Foul");
+    if (isServer) ScheduleTurnHandOver();
+  });
+}
+
+void OfflineGameManager::RespawnQueen() {
+  OfflinePlayer& p = *playingPlayer;
+  p.playerPutQueen = false;
+  pucks.push_back(Puck{port_.CreatePuckAtHandle(Color::RED, IsLocal(p)), Color::RED});
+  if (queenPuck) {
+    port_.SetQueenRecoverText(IsLocal(p), "Red not recovered");
+    port_.TriggerQueenAnimator(IsLocal(p));
+    port_.DestroyQueenCopy(queenPuck);
+    queenPuck = 0;
+  }
+}
+
+Color OfflineGameManager::PieceColor(GameObject piece) const {
+  for (const Puck& p : pucks) {
+    if (p.gameObject == piece) return p.puckcolor;
+  }
+  for (const GoaledPuck& g : goaledColors) {
+    if (g.gameObject == piece) return g.color;
+  }
+  return Color::BLACK;
+}
+
+void OfflineGameManager::DestroyPuck(GameObject piece) {
+  const Color color = PieceColor(piece);
+  // Only this piece's own entry goes: the others of its colour stay on the board.
+  std::erase_if(pucks, [piece](const Puck& p) { return p.gameObject == piece; });
+  const OfflinePlayer& p = *playingPlayer;
+  if (color == Color::RED) {
+    queenPuck = port_.ReplaceRedWithCopy(piece, IsLocal(p));
+  } else {
+    port_.FlyPuckToScore(piece, color == player.color);
+  }
+}
+
+bool OfflineGameManager::IsQueenGoaled() const {
+  return std::any_of(goaledColors.begin(), goaledColors.end(),
+                     [](const GoaledPuck& g) { return g.color == Color::RED; });
+}
+
+bool OfflineGameManager::IsQueenPresent() const {
+  return std::any_of(pucks.begin(), pucks.end(), [](const Puck& p) { return p.puckcolor == Color::RED; });
+}
+
+bool OfflineGameManager::HasStrikedAnyPucksToHole() const { return !goaledColors.empty(); }
+
+void OfflineGameManager::ScheduleTurnHandOver() {
+  // A hand-over asked before the end-of-match check must not pass the turn of a finished match.
+  port_.Invoke("SendTurnByUser", 2.0f, [this] {
+    if (!gameOver_) SendTurnByUser();
+  });
+}
+
+bool OfflineGameManager::IsGameOver() {
+  if (player.score >= winscore || opponentPlayer.score >= winscore) {
+    gameOver_ = true;
+    socket_.playerScoreCnt1 = player.score;
+    socket_.playerScoreCnt2 = opponentPlayer.score;
+    WinUserShow();
+    return true;
+  }
+  return false;
+}
+
+void OfflineGameManager::PlayerScoredPoint(const OfflinePlayer& p, int score) {
+  port_.PlaySound("point_scored");
+  port_.SetScoreText(IsLocal(p), std::to_string(score));
+}
+
+void OfflineGameManager::OpponentScoredPoint(const OfflinePlayer& p, int score) {
+  port_.PlaySound("point_scored");
+  port_.SetScoreText(IsLocal(p), std::to_string(score));
+}
+
+void OfflineGameManager::PlayerLostPoint(const OfflinePlayer& p, int score) {
+  port_.SetScoreText(IsLocal(p), std::to_string(score));
+}
+
+void OfflineGameManager::ShowFoulMessage() {
+  port_.PlaySound("foul");
+  port_.TriggerFoulAnimator();
+}
+
+void OfflineGameManager::GoaledColor(GoaledPuck goaled) { goaledColors.push_back(goaled); }
+
+// ---- turns ----
+
+void OfflineGameManager::SendTurnByUser() {
+  port_.Log("Sending Turn to opponent");
+  NextPlayerTurn();
+  socket_.SendCarromTurn();
+}
+
+void OfflineGameManager::NextPlayerTurn() {
+  disableStrikerMover();
+  strikedAnyPucks = false;
+  MoveStrikerHandlerToCenter();
+  HandleOwnerShip();
+  PlayerTurn();
+  UpdateLoader();
+}
+
+void OfflineGameManager::disableStrikerMover() { port_.SetSliderEnabled(IsLocal(*playingPlayer), false); }
+
+void OfflineGameManager::MoveStrikerHandlerToCenter() { port_.MoveStrikerHandlerToCenter(IsLocal(*playingPlayer)); }
+
+void OfflineGameManager::HandleOwnerShip() { playingPlayer = IsLocal(*playingPlayer) ? &opponentPlayer : &player; }
+
+void OfflineGameManager::EnableStrikerHandler() {
+  const bool local = IsLocal(*playingPlayer);
+  port_.SetSliderEnabled(local, true);
+  port_.SetSliderEnabled(!local, false);
+}
+
+void OfflineGameManager::PlayerTurn() {
+  EnableStrikerHandler();
+  if (IsLocal(*playingPlayer)) {
+    isServer = true;
+    port_.MoveStrikerIn(true);
+    port_.MoveStrikerOut(false);
+    port_.StrikerReset();
+  } else {
+    isServer = false;
+    port_.MoveStrikerOut(true);
+    port_.MoveStrikerIn(false);
+  }
+  port_.PlaySound("player_turn");
+  NewTurnStart();
+}
+
+void OfflineGameManager::UpdateLoader() {
+  stopTurnTimer = false;
+  if (currentLoader == Loader::None) return;
+  port_.FillLoader(currentLoader == Loader::Local, 1.0f);
+  currentLoader = IsLocal(*playingPlayer) ? Loader::Local : Loader::Remote;
+  if (currentLoader == Loader::Local) port_.SetCanStrike(true);
+}
+
+void OfflineGameManager::OnTurnTimeEnds(int /*turn*/) {
+  timesUp = true;
+  port_.Log("Calling round complete timeup");
+  RoundComplete();
+  if (currentLoader == Loader::Local) {
+    port_.LightLifeMarker(true, lifeCounter);
+    lifeCounter += 1;
+    if (lifeCounter == 3) {
+      port_.SetTimeScale(1.0f);
+      port_.PlaySound("click");
+      port_.StopSound("gameover");
+      port_.StopSound("tick");
+      port_.LeaveRoom();
+      port_.ShowInactivityPanel();
+    }
+  } else if (opponentlifeCounter < 3) {
+    port_.LightLifeMarker(false, opponentlifeCounter);
+    opponentlifeCounter += 1;
+  }
+}
+
+void OfflineGameManager::WinUserShow() { port_.WinUserShow(); }
+
+}  // namespace carrom
