@@ -1,0 +1,182 @@
+// The one object that lives for the whole run: player record, match context, service
+// settings, membership, device preferences, avatars, tap effect, help texts.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/DateTime.h"
+#include "core/HelpClass.h"
+#include "core/JoinPlayerData.h"
+#include "core/PlayerData.h"
+#include "core/RecentManage.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/SingleInstance.h"
+#include "engine/store/PreferenceStore.h"
+
+namespace core {
+
+// What DataManager needs from the program; given when it is created.
+struct DataManagerDef {
+  engine::PreferenceStore* prefs = nullptr;  // required; outlives the DataManager
+  std::string url;                           // backend base address, no trailing slash
+  std::string profilePictureBase;            // the asset host's profile-picture folder
+  std::filesystem::path avatarFolder;        // the resource folder "Avatar"; empty: no avatars
+  // Makes one copy of the tap effect as a root of the current screen; null: a plain
+  // object named "tapParticles".
+  std::function<engine::GameObject*(engine::App&)> tapParticles;
+  std::function<int(int lo, int hi)> random;  // whole number lo..hi; null: the device's
+  // Reads one picture file; null when it is not a picture. Null: no avatars load.
+  std::function<engine::SpriteRef(const std::filesystem::path&)> loadPicture;
+};
+
+class DataManager : public engine::SingleInstance<DataManager> {
+ public:
+  explicit DataManager(DataManagerDef def);
+
+  // Seconds a tap effect stays on screen.
+  static constexpr double kTapEffectSeconds = 2.0;
+  // Name of the resource folder with the avatar pictures.
+  static constexpr const char* avatarFolderPath = "Avatar";
+
+  // --- Backend and pages ---
+  std::string url;
+  std::string terms, privacyPolicy;
+
+  // --- Player record (never replaced, only its fields overwritten) ---
+  PlayerData playerData;
+
+  // --- Tournament / match context ---
+  std::string tournamentID;
+  float tourEntryMoney = 0;
+  float winAmount = 0;
+  float tourBonuseCutAmount = 0;
+  float refundDebitAmount = 0, refundBonusAmount = 0;
+  std::string gameType;
+  int playerNo = 0;
+  bool isTwoPlayer = false, isFourPlayer = false;
+  int maxPlayer = 0, numberOfPlayers = 0;
+  std::vector<JoinPlayerData> joinPlayerDatas;
+  int diceManageCnt = 0;
+  bool isDiceClick = false, isTimeAuto = false;
+  int modeType = 0;
+
+  // --- Membership (UpdateMembershipStatus) ---
+  bool isPremiumMember = false;
+  std::string membershipType;
+  DateTime membershipExpireDate = MinDateTime();
+
+  // --- Service settings ---
+  float minimumWithdrawAmount = 10;
+  float adminPercentage = 0;
+  std::string appVersion, appLink;
+  std::string cashFreeId;
+
+  // --- Pictures, effect, build-time content ---
+  std::vector<engine::SpriteRef> avatars;
+  engine::SpriteRef selectedAvatarSprite;
+  std::vector<RecentManage> recentManages;
+  std::vector<HelpClass> generalAccount_help, gamePlay_help, bonusPromotion_help, deposit_help,
+      withdrawls_help, vipMembership_help, carron_help;
+  std::string aboutUsValue2, pasaFairValue1;
+  int thisMonthDays = 0;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  // --- Preference accessors (read / write the keys of the same meaning) ---
+  int GetSound() const;
+  void SetSound(int value);
+  int GetVibration() const;
+  void SetVibration(int value);
+  int GetTouchEffect() const;
+  void SetTouchEffect(int value);
+  int GetAvatarValue() const;
+  void SetAvatarValue(int value);
+  int GetBankValue() const;
+  void SetBankValue(int value);
+  int GetPlayedGame() const;
+  void SetPlayedGame(int value);
+  float GetWonMoneyGame() const;
+  void SetWonMoneyGame(float value);
+  std::string GetLoginValue() const;
+  void SetLoginValue(const std::string& value);
+  int GetLoginEmail() const;
+  void SetLoginEmail(int value);
+  std::string GetPollData() const;
+  void SetPollData(const std::string& value);
+  // All four use the one key "Date" + day.
+  int GetDayValue(int day) const;
+  int GetDayRewardValue(int day) const;
+  void SetDayValue(int day, int value);
+  void SetDayRewardValue(int day, int value);
+  std::string GetDefaultPlayerName() const;
+  void SetDefaultPlayerName(const std::string& value);
+  std::string GetRecent1() const;
+  std::string GetRecent2() const;
+  std::string GetRecent3() const;
+  std::string GetRecent4() const;
+  void SetRecent1(const std::string& value);
+  void SetRecent2(const std::string& value);
+  void SetRecent3(const std::string& value);
+  void SetRecent4(const std::string& value);
+  // The launch history, "none" on a fresh install.
+  std::string GetLinkData() const;
+  // Stores the history and, when it has two parts or more, the four recent games.
+  void SetLinkData(const std::string& history);
+  // True when "token" is neither absent nor empty.
+  bool IsTokenAvailable() const;
+
+  // --- Record rules ---
+  // Derives isPremiumMember, membershipType and membershipExpireDate from playerData.
+  void UpdateMembershipStatus();
+  // Makes "Default_User_Name" once, for a player without a first name.
+  void EnsureDefaultName();
+
+  // --- Avatars ---
+  // LoadAvatars, then the stored selection (when not -1). Runs once at Start.
+  void LoadProfile();
+  // avatars := every picture of the avatar folder in name order; none when it is missing.
+  void LoadAvatars();
+  // -1: the "ProfileURL" picture into the top bar's slot; a valid index: that avatar;
+  // anything else: no avatar.
+  void LoadSelectedAvatarSprite(int index);
+  void SetSelectedAvatarSprite(engine::SpriteRef sprite) { selectedAvatarSprite = std::move(sprite); }
+  engine::SpriteRef GetSelectedAvatarSprite() const { return selectedAvatarSprite; }
+
+  // --- Build-time content ---
+  // The game's record by name; an empty record when the name is not listed.
+  RecentManage RecentManageFor(const std::string& name) const;
+
+  // --- Declared here, built with the issues that own them ---
+  // Room seating (the rooms and seating work).
+  void AddRoomUser();
+  void CheckRoomUser();
+  // Wallet movements of a match (the game-money work).
+  void JoinMoneyCut();
+  void DebitAmount();
+  void BonusDebitAmount();
+  void BonusDebitAmount_Credit();
+  void UserRefund();
+  void RefundAmount();
+  void AddAmount();
+  void SendLeaderBoardData();
+  // Version check (the service-status work).
+  void GetVersionUpdateAsync();
+
+  // The preference store behind every accessor.
+  engine::PreferenceStore& prefs() const { return *prefs_; }
+  const DataManagerDef& def() const { return def_; }
+
+ private:
+  void ShowTapEffect(engine::Vec2 world);
+
+  DataManagerDef def_;
+  engine::PreferenceStore* prefs_;
+};
+
+}  // namespace core
