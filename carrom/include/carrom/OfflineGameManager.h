@@ -53,7 +53,10 @@ class OfflineGameManager {
   int lifeCounter = 0;
   int opponentlifeCounter = 0;
   bool pucksInMovement = false;
+  bool startMovement = false;  // mirrored piece states wait to be applied
   bool isServer = false;
+  int a = 1;  // send cadence of piece states: one step in eleven
+  std::vector<GameObject> allPuck;
   float turnTime = 60.0f;  // LevelManager.turnTime
 
   // Set-up.

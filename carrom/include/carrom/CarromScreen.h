@@ -1,0 +1,148 @@
+// The carrom screen ("Carrom"): the board in its physics world, its objects and the match controller.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "carrom/CarromBoard.h"
+#include "carrom/CarromMatchPort.h"
+#include "carrom/CarromSocketManager.h"
+#include "carrom/OfflineGameManager.h"
+#include "engine/runtime/App.h"
+
+namespace carrom {
+
+class BoardEdge;
+class CarromText;
+class HoleHandler;
+class OfflineStriker;
+class OfflineStrikerAnimator;
+class PuckAnimator;
+class StrikerMover;
+
+struct CarromScreenConfig {
+  CarromLayout layout;
+  int playerNo = 1;               // this phone's seat
+  float playTimeMinutes = 5.0f;   // TestSocketIO.playTime
+  float turnTime = 60.0f;         // LevelManager.turnTime
+  bool audioEnabled = true;       // preference "audio" equals 1
+  // Seams to the parts other folders own; each may be left empty.
+  CarromSocketManager::Relay relay;
+  CarromSocketManager::SenderSource sender;
+  std::function<void(const std::string& name, float volume)> playSound;
+  std::function<void(const std::string& name)> stopSound;
+  std::function<void(const std::string& line)> log;
+  std::function<void()> leaveRoom;
+  // World points under the score icons and the red markers.
+  Vec2 playerCoin{-1.5f, -2.75f};
+  Vec2 opponentCoin{1.5f, 2.75f};
+  Vec2 redCoinLeft{-1.0f, -2.75f};
+  Vec2 redCoinRight{1.0f, 2.75f};
+};
+
+// Lives on the screen's root object "Carrom". Runs the physics world from the app's fixed step.
+class CarromScreen : public engine::Behaviour, public CarromMatchPort {
+ public:
+  explicit CarromScreen(CarromScreenConfig config);
+  ~CarromScreen() override;
+
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
+
+  // Parts the screen's objects share.
+  PhysicsWorld& World() { return *world_; }
+  CarromBoard& Board() { return *board_; }
+  OfflineGameManager& Manager() { return *gm_; }
+  CarromSocketManager& Socket() { return *socket_; }
+  const CarromScreenConfig& Config() const { return config_; }
+  engine::GameObject* ObjectOf(BodyId body) const;
+  void PlayEffect(const std::string& name, float volume = 1.0f);
+  // Plays `sound` on every contact begin of the body, louder for harder hits, while *enabled.
+  engine::physics::Subscription ContactSound(BodyId body, std::string sound, const bool* enabled);
+  // Moves a body and its object together.
+  void Place(BodyId body, Vec2 position);
+  // Takes a piece off the board for good: its object and its body.
+  void RemovePieceObject(BodyId body);
+  // The local player's striker controllers, and the remote ones.
+  OfflineStriker* myStriker = nullptr;
+  OfflineStriker* OppOfflineStriker = nullptr;
+  OfflineStrikerAnimator* playerStrikerAnimator = nullptr;
+  OfflineStrikerAnimator* opponentStrikerAnimator = nullptr;
+  StrikerMover* downStrikerMover = nullptr;
+  StrikerMover* upStrikerMover = nullptr;
+  StrikerMover* OpponentStriker = nullptr;
+  BodyId playerStriker = 0;    // the bottom (local) striker
+  BodyId opponentStriker = 0;  // the top (remote) striker
+
+  // CarromMatchPort.
+  float Time() const override;
+  float FixedTime() const override;
+  float DeltaTime() const override;
+  void Invoke(const std::string& method, float seconds, std::function<void()> call) override;
+  void Log(const std::string& line) override;
+  void PlaySound(const std::string& name) override { PlayEffect(name); }
+  void StopSound(const std::string& name) override;
+  void SetClockText(const std::string& text) override;
+  void SetFoulDetail(const std::string& text) override;
+  void SetScoreText(bool local, const std::string& text) override;
+  void SetQueenRecoverText(bool local, const std::string& text) override;
+  void ShowQueenBadge(bool local) override;
+  void TriggerQueenAnimator(bool local) override;
+  void TriggerFoulAnimator() override;
+  void LightLifeMarker(bool local, int index) override;
+  GameObject CreatePuckAtHandle(Color color, bool local) override;
+  void SlidePuckToCentre(GameObject piece) override;
+  void FlyPuckToScore(GameObject piece, bool ownerLocal) override;
+  GameObject ReplaceRedWithCopy(GameObject red, bool local) override;
+  void TintQueenCopyWhite(GameObject copy) override;
+  void DestroyQueenCopy(GameObject copy) override;
+  void SetSliderEnabled(bool local, bool enabled) override;
+  void MoveStrikerHandlerToCenter(bool local) override;
+  void MoveBackStriker(bool local) override;
+  void MoveStrikerIn(bool local) override;
+  void MoveStrikerOut(bool local) override;
+  void StrikerReset() override;
+  void SetCanStrike(bool canStrike) override;
+  void SetStrikerDataSent(bool sent) override;
+  void FillLoader(bool local, float amount) override;
+  void WinUserShow() override;
+  void SetTimeScale(float scale) override;
+  void LeaveRoom() override;
+  void ShowInactivityPanel() override;
+
+  // Counters of what the screen showed, for the panels the match flow does not own.
+  int foulBannerCount = 0;
+  int queenShowCount[2] = {0, 0};  // local, remote
+  bool playerLifeLit[3] = {false, false, false};
+  bool opponentLifeLit[3] = {false, false, false};
+  int winShownCount = 0;
+  std::map<std::string, float> loaderFill;
+
+ private:
+  engine::GameObject* MakePieceObject(const BoardPiece& piece);
+  void MakeStriker(bool local, BodyId body);
+  void MakeSlider(bool local);
+  void SetText(const std::string& node, const std::string& text);
+  void SyncObjects();
+  void SendPieceStates();
+
+  CarromScreenConfig config_;
+  std::unique_ptr<PhysicsWorld> world_;
+  std::unique_ptr<CarromBoard> board_;
+  std::unique_ptr<CarromSocketManager> socket_;
+  std::unique_ptr<OfflineGameManager> gm_;
+  std::map<BodyId, engine::GameObject*> objects_;
+  std::vector<HoleHandler*> holes_;
+  std::vector<BoardEdge*> edges_;
+  int pieceCount_ = 0;
+};
+
+// Creates the root "Carrom" with its screen behaviour in the app's current screen.
+engine::GameObject* CreateCarromScreen(engine::App& app, CarromScreenConfig config);
+
+}  // namespace carrom

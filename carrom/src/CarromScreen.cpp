@@ -1,0 +1,303 @@
+// The carrom screen: builds the board and its objects, runs physics and the match, shows results.
+#include "carrom/CarromScreen.h"
+
+#include <algorithm>
+
+#include "carrom/BoardEdge.h"
+#include "carrom/CarromText.h"
+#include "carrom/HoleHandler.h"
+#include "carrom/OfflineStriker.h"
+#include "carrom/OfflineStrikerAnimator.h"
+#include "carrom/PuckAnimator.h"
+#include "carrom/StrikerMover.h"
+
+namespace carrom {
+
+namespace {
+const char* const kTextNodes[] = {"timerTxt",         "foulDetail",        "leftScoreView",  "rightScoreView",
+                                  "queenRecoverLeft", "queenRecoverRight", "playerNameView", "opponentNameView"};
+const char* const kPanels[] = {"startPanel", "winScreen", "homeButtonResultScreen", "inactivityObj", "pauseObj",
+                               "queenRecoverPlayer", "queenRecoverOpponent"};
+}  // namespace
+
+CarromScreen::CarromScreen(CarromScreenConfig config) : config_(std::move(config)) {}
+CarromScreen::~CarromScreen() = default;
+
+engine::GameObject* CreateCarromScreen(engine::App& app, CarromScreenConfig config) {
+  engine::GameObject* root = app.CreateObject("Carrom");
+  root->AddComponent<CarromScreen>(std::move(config));
+  return root;
+}
+
+void CarromScreen::Start() {
+  app().screen().targetFrameRate = 30;
+  app().screen().orientation = engine::Orientation::Portrait;
+  world_ = std::make_unique<PhysicsWorld>(engine::physics::WorldDef{});
+  board_ = std::make_unique<CarromBoard>(*world_, config_.layout);
+  socket_ = std::make_unique<CarromSocketManager>(config_.relay, config_.sender);
+  gm_ = std::make_unique<OfflineGameManager>(*this, *socket_);
+  gm_->turnTime = config_.turnTime;
+  gm_->SetWinScore((static_cast<int>(config_.layout.puckPositions.size()) - 1) / 2);
+
+  for (const char* name : kTextNodes) gameObject()->CreateChild(name)->AddComponent<CarromText>();
+  for (const char* name : kPanels) gameObject()->CreateChild(name)->SetActive(false);
+  gameObject()->FindChild("startPanel")->SetActive(true);
+
+  for (const BoardPocket& pocket : board_->Pockets()) {
+    holes_.push_back(gameObject()->CreateChild(pocket.name)->AddComponent<HoleHandler>(*this, pocket));
+  }
+  board_->SetPocketHandler([this](const BoardPocket& pocket, BodyId body) {
+    for (HoleHandler* h : holes_) {
+      if (h->Pocket().body == pocket.body) h->Caught(body);
+    }
+  });
+  for (std::size_t i = 0; i < board_->Cushions().size(); ++i) {
+    edges_.push_back(gameObject()
+                         ->CreateChild("BoardEdge (" + std::to_string(i) + ")")
+                         ->AddComponent<BoardEdge>(*this, board_->Cushions()[i]));
+  }
+
+  playerStriker = board_->BottomStriker().body;
+  opponentStriker = board_->TopStriker().body;
+  MakeStriker(true, playerStriker);
+  MakeStriker(false, opponentStriker);
+  MakeSlider(true);
+  MakeSlider(false);
+
+  // InstantiatePucks: layout order, then the sliders bound.
+  for (const BoardPiece& piece : board_->StartPieces()) {
+    MakePieceObject(piece);
+    gm_->allPuck.push_back(piece.body);
+    gm_->pucks.push_back({piece.body, piece.color});
+  }
+  downStrikerMover->SetStriker(playerStriker, 0);
+  world_->SetEnabled(board_->MainCollider(playerStriker), true);
+  if (config_.playerNo == 1) {
+    upStrikerMover->SetStriker(playerStriker, 0);
+  } else {
+    world_->SetEnabled(board_->MainCollider(opponentStriker), true);
+    upStrikerMover->SetStriker(opponentStriker, 0);
+  }
+  OpponentStriker = upStrikerMover;
+  OpponentStriker->OponStriker = opponentStriker;
+
+  app().SetPhysicsStep([this](double dt) {
+    world_->Step(static_cast<float>(dt));
+    SyncObjects();
+  });
+
+  gm_->BeginGame(config_.playerNo);
+  PlaySound("player_turn");
+  if (config_.playerNo == 2) {
+    // ChangePos: the second seat sees the board turned by 180 degrees.
+    for (GameObject piece : gm_->allPuck) {
+      const Vec2 p = world_->Position(piece);
+      socket_->posListOrg.push_back(p.y);
+      socket_->posList.push_back(-p.y);
+      Place(piece, {-p.x, -p.y});
+    }
+  }
+  gm_->StartMatchClock(config_.playTimeMinutes);
+  engine::Behaviour::Invoke("DisableStartPanel", 0.5, [this] { gameObject()->FindChild("startPanel")->SetActive(false); });
+}
+
+void CarromScreen::OnDestroy() { app().SetPhysicsStep(nullptr); }
+
+void CarromScreen::Update() {
+  if (gm_) gm_->Update();
+}
+
+void CarromScreen::FixedUpdate() {
+  if (!gm_ || !myStriker) return;
+  // States go out on one physics step in eleven while our shot moves.
+  if (gm_->pucksInMovement) {
+    if (gm_->a == 1 && myStriker->dataSent) SendPieceStates();
+    gm_->a = gm_->a + 1 > 10 ? 0 : gm_->a + 1;
+  }
+}
+
+void CarromScreen::SendPieceStates() {
+  const Vec2 s = world_->Position(playerStriker);
+  const Vec2 sv = world_->Velocity(playerStriker);
+  std::vector<Vec3> balls;
+  balls.reserve(gm_->pucks.size() * 3);
+  for (const Puck& p : gm_->pucks) {
+    const Vec2 pos = world_->Position(p.gameObject);
+    const Vec2 v = world_->Velocity(p.gameObject);
+    balls.push_back({pos.x, pos.y, 0.0f});
+    balls.push_back({v.x, v.y, world_->AngularVelocity(p.gameObject)});
+    balls.push_back({s.x, s.y, 0.0f});
+  }
+  const float now = static_cast<float>(time().time);
+  socket_->TriggerPucks(now, balls, {{s.x, s.y, 0.0f}, {sv.x, sv.y, 0.0f}, {world_->AngularVelocity(playerStriker), now, 0.0f}});
+}
+
+engine::GameObject* CarromScreen::ObjectOf(BodyId body) const {
+  auto it = objects_.find(body);
+  return it == objects_.end() ? nullptr : it->second;
+}
+
+void CarromScreen::Place(BodyId body, Vec2 position) {
+  world_->SetPosition(body, position);
+  if (auto* obj = ObjectOf(body)) obj->rect.anchoredPosition = {position.x, position.y};
+}
+
+void CarromScreen::SyncObjects() {
+  for (auto& [body, obj] : objects_) {
+    const Vec2 p = world_->Position(body);
+    obj->rect.anchoredPosition = {p.x, p.y};
+  }
+}
+
+void CarromScreen::RemovePieceObject(BodyId body) {
+  if (auto* obj = ObjectOf(body)) engine::Destroy(obj);
+  objects_.erase(body);
+  board_->RemovePiece(body);
+}
+
+engine::GameObject* CarromScreen::MakePieceObject(const BoardPiece& piece) {
+  engine::GameObject* obj =
+      gameObject()->CreateChild(std::string(ColorName(piece.color)) + " (" + std::to_string(pieceCount_++) + ")");
+  obj->rect.scale = {0.45f, 0.45f};
+  objects_[piece.body] = obj;
+  const Vec2 p = world_->Position(piece.body);
+  obj->rect.anchoredPosition = {p.x, p.y};
+  obj->AddComponent<PuckAnimator>(*this, piece.body);
+  return obj;
+}
+
+void CarromScreen::MakeStriker(bool local, BodyId body) {
+  engine::GameObject* obj = gameObject()->CreateChild(local ? "playerStriker" : "opponentStriker");
+  obj->rect.scale = {0.4f, 0.4f};
+  objects_[body] = obj;
+  const Vec2 p = world_->Position(body);
+  obj->rect.anchoredPosition = {p.x, p.y};
+  obj->CreateChild("ballClick");
+  auto* animator = obj->AddComponent<OfflineStrikerAnimator>(*this, body, local);
+  auto* striker = obj->AddComponent<OfflineStriker>(*this, body, *animator);
+  (local ? playerStrikerAnimator : opponentStrikerAnimator) = animator;
+  (local ? myStriker : OppOfflineStriker) = striker;
+}
+
+void CarromScreen::MakeSlider(bool local) {
+  engine::GameObject* obj = gameObject()->CreateChild(local ? "strikerMoverDown" : "strikerMoverUp");
+  auto* mover = obj->AddComponent<StrikerMover>(*this, local ? config_.layout.sliderBottom : config_.layout.sliderTop);
+  (local ? downStrikerMover : upStrikerMover) = mover;
+}
+
+void CarromScreen::SetText(const std::string& node, const std::string& text) {
+  if (auto* obj = gameObject()->FindChild(node)) {
+    if (auto* t = obj->GetComponent<CarromText>()) t->text = text;
+  }
+}
+
+void CarromScreen::PlayEffect(const std::string& name, float volume) {
+  if (config_.playSound) config_.playSound(name, volume);
+}
+
+engine::physics::Subscription CarromScreen::ContactSound(BodyId body, std::string sound, const bool* enabled) {
+  return world_->OnContactBegin(body, [this, sound = std::move(sound), enabled](const engine::physics::Touch& t) {
+    if (*enabled) PlayEffect(sound, std::min(t.relativeSpeed / 10.0f, 1.0f));
+  });
+}
+
+// ---- CarromMatchPort ----
+
+float CarromScreen::Time() const { return static_cast<float>(time().time); }
+float CarromScreen::FixedTime() const { return static_cast<float>(time().fixedTime); }
+float CarromScreen::DeltaTime() const { return static_cast<float>(time().deltaTime); }
+
+void CarromScreen::Invoke(const std::string& method, float seconds, std::function<void()> call) {
+  engine::Behaviour::Invoke(method, seconds, std::move(call));
+}
+
+void CarromScreen::Log(const std::string& line) {
+  if (config_.log) config_.log(line);
+}
+
+void CarromScreen::StopSound(const std::string& name) {
+  if (config_.stopSound) config_.stopSound(name);
+}
+
+void CarromScreen::SetClockText(const std::string& text) { SetText("timerTxt", text); }
+void CarromScreen::SetFoulDetail(const std::string& text) { SetText("foulDetail", text); }
+void CarromScreen::SetScoreText(bool local, const std::string& text) {
+  SetText(local ? "leftScoreView" : "rightScoreView", text);
+}
+void CarromScreen::SetQueenRecoverText(bool local, const std::string& text) {
+  SetText(local ? "queenRecoverLeft" : "queenRecoverRight", text);
+}
+void CarromScreen::ShowQueenBadge(bool local) {
+  gameObject()->FindChild(local ? "queenRecoverPlayer" : "queenRecoverOpponent")->SetActive(true);
+}
+void CarromScreen::TriggerQueenAnimator(bool local) { ++queenShowCount[local ? 0 : 1]; }
+void CarromScreen::TriggerFoulAnimator() { ++foulBannerCount; }
+void CarromScreen::LightLifeMarker(bool local, int index) {
+  if (index >= 0 && index < 3) (local ? playerLifeLit : opponentLifeLit)[index] = true;
+}
+
+GameObject CarromScreen::CreatePuckAtHandle(Color color, bool local) {
+  const StrikerMover* handle = local ? downStrikerMover : upStrikerMover;
+  const BoardPiece piece = board_->AddPiece(color, handle->HandlePosition());
+  // It crosses the cushions on its way in; it becomes solid when the slide ends.
+  world_->SetSensor(piece.collider, true);
+  MakePieceObject(piece);
+  ObjectOf(piece.body)->GetComponent<PuckAnimator>()->AnimatePuck({0.0f, 0.0f});
+  return piece.body;
+}
+
+void CarromScreen::SlidePuckToCentre(GameObject piece) {
+  if (auto* obj = ObjectOf(piece)) obj->GetComponent<PuckAnimator>()->AnimatePuck({0.0f, 0.0f});
+}
+
+void CarromScreen::FlyPuckToScore(GameObject piece, bool ownerLocal) {
+  if (auto* obj = ObjectOf(piece)) {
+    obj->GetComponent<PuckAnimator>()->AnimatePuckToScore(ownerLocal ? config_.playerCoin : config_.opponentCoin);
+  }
+}
+
+GameObject CarromScreen::ReplaceRedWithCopy(GameObject red, bool local) {
+  const BoardPiece copy = board_->AddPiece(Color::RED, world_->Position(red));
+  world_->SetSensor(copy.collider, true);
+  world_->SetEnabled(copy.collider, false);
+  engine::GameObject* obj = MakePieceObject(copy);
+  obj->SetName("redPuckOffline");
+  RemovePieceObject(red);
+  obj->GetComponent<PuckAnimator>()->AnimateQueenPuck(local ? config_.redCoinLeft : config_.redCoinRight);
+  return copy.body;
+}
+
+void CarromScreen::TintQueenCopyWhite(GameObject copy) {
+  if (auto* obj = ObjectOf(copy)) obj->GetComponent<PuckAnimator>()->tint = kWhite;
+}
+
+void CarromScreen::DestroyQueenCopy(GameObject copy) { RemovePieceObject(copy); }
+
+void CarromScreen::SetSliderEnabled(bool local, bool enabled) {
+  StrikerMover* mover = local ? downStrikerMover : upStrikerMover;
+  mover->tint = enabled ? kWhite : Tint{0.5f, 0.5f, 0.5f, 1.0f};
+  world_->SetEnabled(mover->handleCollider, enabled);
+}
+
+void CarromScreen::MoveStrikerHandlerToCenter(bool local) { (local ? downStrikerMover : upStrikerMover)->StartReturn(); }
+void CarromScreen::MoveBackStriker(bool local) { (local ? playerStrikerAnimator : opponentStrikerAnimator)->MoveBackStriker(); }
+void CarromScreen::MoveStrikerIn(bool local) { (local ? playerStrikerAnimator : opponentStrikerAnimator)->MoveStrikerIn(); }
+void CarromScreen::MoveStrikerOut(bool local) { (local ? playerStrikerAnimator : opponentStrikerAnimator)->MoveStrikerOut(); }
+void CarromScreen::StrikerReset() { myStriker->StrikerReset(); }
+void CarromScreen::SetCanStrike(bool canStrike) { myStriker->canStrike = canStrike; }
+void CarromScreen::SetStrikerDataSent(bool sent) { myStriker->dataSent = sent; }
+void CarromScreen::FillLoader(bool local, float amount) { loaderFill[local ? "playerLoader" : "opponentLoader"] = amount; }
+
+void CarromScreen::WinUserShow() {
+  ++winShownCount;
+  gameObject()->FindChild("homeButtonResultScreen")->SetActive(true);
+  gameObject()->FindChild("winScreen")->SetActive(true);
+}
+
+void CarromScreen::SetTimeScale(float scale) { app().SetTimeScale(scale); }
+void CarromScreen::LeaveRoom() {
+  if (config_.leaveRoom) config_.leaveRoom();
+}
+void CarromScreen::ShowInactivityPanel() { gameObject()->FindChild("inactivityObj")->SetActive(true); }
+
+}  // namespace carrom

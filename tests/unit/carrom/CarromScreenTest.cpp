@@ -1,0 +1,153 @@
+// The carrom screen headless: a shot played through the pointer, from the slider to the settle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "carrom/CarromScreen.h"
+#include "carrom/CarromText.h"
+#include "carrom/OfflineStriker.h"
+#include "carrom/StrikerMover.h"
+#include "engine/runtime/App.h"
+
+using namespace carrom;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30;
+
+struct Screen {
+  explicit Screen(int seat = 1) {
+    CarromScreenConfig cfg;
+    EXPECT_TRUE(LoadCarromLayout(DefaultCarromLayoutPath(), cfg.layout));
+    cfg.playerNo = seat;
+    cfg.relay = [this](const std::string& ev, const nlohmann::ordered_json& d) { sent.push_back({ev, d}); };
+    cfg.sender = [seat] { return CarromSender{"me", "t1", seat, "room1"}; };
+    cfg.log = [this](const std::string& line) { log.push_back(line); };
+    cfg.playSound = [this](const std::string& name, float) { sounds.push_back(name); };
+    app.RegisterScene("Carrom", [cfg](engine::App& a) { CreateCarromScreen(a, cfg); });
+    app.LoadScene("Carrom");
+    screen = app.FindRoot("Carrom")->GetComponent<CarromScreen>();
+  }
+
+  void Run(double seconds) {
+    for (double t = 0; t + 1e-9 < seconds; t += kFrame) {
+      clock.Advance(kFrame);
+      app.Frame();
+    }
+  }
+  void Pointer(engine::PointerPhase phase, Vec2 at) {
+    app.input().Feed({phase, {at.x, at.y}, engine::PointerSpace::World});
+    Run(kFrame);
+  }
+  int Sent(const std::string& ev) const {
+    int n = 0;
+    for (const auto& s : sent) n += s.first == ev;
+    return n;
+  }
+  const nlohmann::ordered_json* Last(const std::string& ev) const {
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+      if (it->first == ev) return &it->second;
+    }
+    return nullptr;
+  }
+  bool Logged(const std::string& line) const {
+    for (const auto& l : log) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+  std::string Text(const std::string& node) const {
+    auto* obj = app.Find("Carrom/" + node);
+    return obj ? obj->GetComponent<CarromText>()->text : "<missing>";
+  }
+
+  engine::ManualClock clock;
+  engine::App app{clock};
+  CarromScreen* screen = nullptr;
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> sent;
+  std::vector<std::string> log, sounds;
+};
+
+}  // namespace
+
+TEST(CarromScreen, PlaysAShotThroughThePointerAndSettlesIt) {
+  Screen s;
+  ASSERT_NE(s.screen, nullptr);
+  s.Run(1.2);  // the striker slides in
+  OfflineGameManager& gm = s.screen->Manager();
+  PhysicsWorld& world = s.screen->World();
+  ASSERT_TRUE(gm.isPlayerTurn);
+  ASSERT_EQ(gm.pucks.size(), 19u);
+  EXPECT_EQ(gm.winscore, 9);
+  const BodyId striker = s.screen->playerStriker;
+  EXPECT_NEAR(world.Position(striker).y, -1.42f, 1e-3f);
+
+  // Slide the striker to the right along the base line; the handle stops at its track's end.
+  const Vec2 handle = s.screen->downStrikerMover->HandlePosition();
+  s.Pointer(engine::PointerPhase::Down, handle);
+  s.Pointer(engine::PointerPhase::Move, {0.45f, handle.y});
+  s.Pointer(engine::PointerPhase::Move, {5.0f, handle.y});
+  const int moves = s.Sent("CarromStrikeMove");
+  s.Pointer(engine::PointerPhase::Move, {5.0f, handle.y});
+  EXPECT_EQ(s.Sent("CarromStrikeMove"), moves) << "holding still sends nothing";
+  s.Pointer(engine::PointerPhase::Up, {5.0f, handle.y});
+  const float endX = s.screen->Config().layout.sliderBottom.rightEnd.x;
+  EXPECT_FLOAT_EQ(world.Position(striker).x, endX);
+  EXPECT_FLOAT_EQ((*s.Last("CarromStrikeMove"))["SliderPos"].get<float>(), endX);
+  s.Pointer(engine::PointerPhase::Down, s.screen->downStrikerMover->HandlePosition());
+  s.Pointer(engine::PointerPhase::Move, {0.45f, handle.y});
+  s.Pointer(engine::PointerPhase::Up, {0.45f, handle.y});
+  EXPECT_FLOAT_EQ(world.Position(striker).x, 0.45f);
+
+  // Pull back from the striker: a short pull shows no guide, a long one does.
+  const Vec2 at = world.Position(striker);
+  s.Pointer(engine::PointerPhase::Down, at);
+  s.Pointer(engine::PointerPhase::Move, {at.x, at.y - 0.3f});
+  EXPECT_FALSE(s.screen->myStriker->DotsShowing());
+  EXPECT_GT(s.Sent("CarromStrikeAngelOff"), 0);
+  // Aimed at the red, pulled back longer than 1.5 (cut to 1.5).
+  const Vec2 pull{at.x * 2.2f, at.y * 2.2f};
+  s.Pointer(engine::PointerPhase::Move, pull);
+  EXPECT_TRUE(s.screen->myStriker->DotsShowing());
+  ASSERT_NE(s.Last("CarromStrikeAngel"), nullptr);
+  std::vector<Vec2> before;
+  for (const Puck& p : gm.pucks) before.push_back(world.Position(p.gameObject));
+  s.Pointer(engine::PointerPhase::Up, pull);
+
+  ASSERT_EQ(s.Sent("CarromStrikeForce"), 1);
+  const auto& force = *s.Last("CarromStrikeForce");
+  const float fx = force["ForceAngleX"].get<float>(), fy = force["ForceAngleY"].get<float>();
+  EXPECT_NEAR(std::sqrt(fx * fx + fy * fy), 1.5f * s.screen->Config().layout.shootingPowerY, 0.05f);
+  EXPECT_GT(fy, 0.0f);
+  EXPECT_FALSE(world.IsSensor(s.screen->Board().MainCollider(striker))) << "solid once shot";
+  EXPECT_TRUE(gm.pucksInMovement);
+
+  // Everything comes to rest, the shot is settled 1 s (or 2 s from a pocket) later.
+  s.Run(12.0);
+  int moved = 0;
+  for (std::size_t i = 0; i < gm.allPuck.size(); ++i) {
+    if (!world.Exists(gm.allPuck[i])) continue;  // settled into a pocket and flown off
+    EXPECT_EQ(world.Speed(gm.allPuck[i]), 0.0f);
+    moved += (world.Position(gm.allPuck[i]) - before[i]).Length() > 0.2f;
+  }
+  EXPECT_GE(moved, 8) << "the break scattered the pack";
+  EXPECT_TRUE(s.Logged("Calling round complete") || s.Logged("Calling round complete pocket"));
+  EXPECT_TRUE(s.Logged("goaledcolors count = 0"));
+  EXPECT_TRUE(gm.goaledColors.empty());
+  EXPECT_FALSE(gm.pucksInMovement);
+  // States went out while the pieces moved: one block of three per piece.
+  ASSERT_GT(s.Sent("TriggerPucks"), 1);
+  for (const auto& [ev, data] : s.sent) {
+    if (ev != "TriggerPucks") continue;
+    EXPECT_EQ(data["BallData"].size(), 57u);
+    EXPECT_EQ(data["StrikerData"].size(), 3u);
+    EXPECT_EQ(data["Timestamp"], data["StrikerData"][2]["y"]);
+  }
+  // Either the same player shoots again (own piece) or the turn passed with "CarromTurn".
+  const bool again = gm.playingPlayer == &gm.player;
+  EXPECT_EQ(s.Sent("CarromTurn"), again ? 0 : 1);
+  EXPECT_EQ(s.Text("leftScoreView").empty(), gm.player.score == 0);
+}
