@@ -5,6 +5,8 @@
 
 #include <system_error>
 
+#include "engine/log/DebugLog.h"
+
 namespace engine {
 namespace {
 
@@ -35,6 +37,7 @@ struct SqlitePreferenceStore::Db {
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
   Open();
+  if (!problem_.empty()) Log().Line("preferences ", file_.string(), ": ", problem_);
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() { Save(); }
@@ -156,6 +159,7 @@ bool SqlitePreferenceStore::Save() {
     transaction.commit();
   } catch (const std::exception& e) {
     problem_ = std::string("save failed (") + e.what() + ")";
+    Log().Line("preferences ", file_.string(), ": ", problem_);
     return false;
   }
   dirty_.clear();
