@@ -4,29 +4,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "contract/NumberText.h"
 #include "contract/Paths.h"
+#include "engine/log/Redaction.h"
 
 namespace core {
 
-FormFields& FormFields::Add(std::string name, std::string value) {
-  fields_.push_back({std::move(name), std::move(value)});
-  return *this;
-}
-FormFields& FormFields::Add(std::string name, float value) {
-  return Add(std::move(name), contract::FloatText(value));
-}
-FormFields& FormFields::Add(std::string name, double value) {
-  return Add(std::move(name), contract::DoubleText(value));
-}
-FormFields& FormFields::Add(std::string name, int value) {
-  return Add(std::move(name), std::to_string(value));
-}
-FormFields& FormFields::Add(std::string name, std::int64_t value) {
-  return Add(std::move(name), std::to_string(value));
-}
-
-BackendRequest BackendRequest::Get(std::string path, std::vector<Field> query) {
+BackendRequest BackendRequest::Get(std::string path, engine::NameValues query) {
   BackendRequest r;
   r.shape = RequestShape::Get;
   r.path = std::move(path);
@@ -34,53 +17,26 @@ BackendRequest BackendRequest::Get(std::string path, std::vector<Field> query) {
   return r;
 }
 
-BackendRequest BackendRequest::Form(std::string path, const FormFields& fields) {
+BackendRequest BackendRequest::Form(std::string path, engine::FormFields fields) {
   BackendRequest r;
   r.shape = RequestShape::Form;
   r.path = std::move(path);
-  r.fields = fields.List();
+  r.fields = std::move(fields);
   return r;
 }
 
-BackendRequest BackendRequest::Json(std::string path, std::vector<Field> members) {
+BackendRequest BackendRequest::Json(std::string path, engine::NameValues members) {
   BackendRequest r;
   r.shape = RequestShape::Json;
   r.path = std::move(path);
-  r.fields = std::move(members);
+  r.members = std::move(members);
   return r;
 }
 
-std::string PercentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-std::string EncodeFields(const std::vector<Field>& fields) {
-  std::string out;
-  for (const Field& f : fields) {
-    if (!out.empty()) out += '&';
-    out += PercentEncode(f.name);
-    out += '=';
-    out += PercentEncode(f.value);
-  }
-  return out;
-}
-
-std::string JsonBody(const std::vector<Field>& members) {
+nlohmann::ordered_json JsonBody(const engine::NameValues& members) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
-  for (const Field& f : members) body[f.name] = f.value;
-  return body.dump();
+  for (const auto& [name, value] : members) body[name] = value;
+  return body;
 }
 
 bool CarriesBearer(const BackendRequest& request) {
@@ -92,33 +48,25 @@ bool CarriesBearer(const BackendRequest& request) {
   return contract::PathNeedsBearer(request.path);
 }
 
-WireRequest Prepare(const BackendRequest& request, std::string_view baseUrl, std::string_view token) {
-  WireRequest wire;
-  wire.address = std::string(baseUrl) + request.path;
-  if (!request.query.empty()) {
-    wire.address += request.path.find('?') == std::string::npos ? '?' : '&';
-    wire.address += EncodeFields(request.query);
-  }
-  if (CarriesBearer(request)) {
-    wire.headers.emplace_back("Authorization", "Bearer " + std::string(token));
-  }
+engine::HttpRequest Prepare(const BackendRequest& request, std::string_view baseUrl,
+                            std::string_view token) {
+  std::string address = std::string(baseUrl) + request.path;
+  engine::HttpRequest http;
   switch (request.shape) {
     case RequestShape::Get:
+      http = engine::HttpRequest::Get(address, request.query);
       break;
     case RequestShape::Form:
-      wire.post = true;
-      wire.contentType = "application/x-www-form-urlencoded";
-      wire.body = EncodeFields(request.fields);
-      wire.file = request.file;
+      http = request.files.empty()
+                 ? engine::HttpRequest::Form(std::move(address), request.fields)
+                 : engine::HttpRequest::Multipart(std::move(address), request.fields, request.files);
       break;
     case RequestShape::Json:
-      wire.post = true;
-      wire.contentType = "application/json";
-      wire.headers.emplace_back("Content-Type", "application/json");
-      wire.body = JsonBody(request.fields);
+      http = engine::HttpRequest::Json(std::move(address), JsonBody(request.members));
       break;
   }
-  return wire;
+  if (CarriesBearer(request)) http.Header("Authorization", "Bearer " + std::string(token));
+  return http;
 }
 
 bool IsSecretName(std::string_view name) {
@@ -138,14 +86,14 @@ bool IsSecretField(const BackendRequest& request, std::string_view name) {
                                          name) != request.secretFields.end();
 }
 
-void AppendFields(std::string& out, const BackendRequest& request, const std::vector<Field>& fields) {
+void AppendFields(std::string& out, const BackendRequest& request, const engine::NameValues& fields) {
   bool first = true;
-  for (const Field& f : fields) {
+  for (const auto& [name, value] : fields) {
     if (!first) out += ',';
     first = false;
-    out += f.name;
+    out += name;
     out += '=';
-    out += IsSecretField(request, f.name) ? std::string("***") : f.value;
+    out += IsSecretField(request, name) ? std::string(engine::kMasked) : value;
   }
 }
 }  // namespace
@@ -157,11 +105,14 @@ std::string Describe(const BackendRequest& request) {
     out += " ?";
     AppendFields(out, request, request.query);
   }
-  if (!request.fields.empty()) {
+  const engine::NameValues& body =
+      request.shape == RequestShape::Json ? request.members : request.fields.Items();
+  if (!body.empty()) {
     out += " {";
-    AppendFields(out, request, request.fields);
+    AppendFields(out, request, body);
     out += '}';
   }
+  for (const engine::FilePart& file : request.files) out += " [file " + file.field + "]";
   return out;
 }
 
@@ -174,7 +125,7 @@ nlohmann::json RedactedForLog(const nlohmann::json& answer) {
   if (!answer.is_object()) return answer;
   nlohmann::json out = nlohmann::json::object();
   for (const auto& [k, v] : answer.items()) {
-    out[k] = IsSecretName(k) ? nlohmann::json("***") : RedactedForLog(v);
+    out[k] = IsSecretName(k) ? nlohmann::json(engine::kMasked) : RedactedForLog(v);
   }
   return out;
 }

@@ -10,7 +10,7 @@ namespace {
 using core::Auth;
 using core::BackendRequest;
 
-const char* Bearer(const core::WireRequest& wire) {
+const char* Bearer(const engine::HttpRequest& wire) {
   for (const auto& [name, value] : wire.headers) {
     if (name == "Authorization") return value.c_str();
   }
@@ -49,6 +49,8 @@ TEST(BackendRequest, AuthorizationByPathGroupAndItsExceptions) {
       r.shape = shape;
       r.path = c.path;
       r.auth = c.auth;
+      r.fields.Add("a", "1");
+      r.members = {{"a", "1"}};
       auto wire = core::Prepare(r, "https://api.example.test", "tok123");
       const char* header = Bearer(wire);
       EXPECT_EQ(header != nullptr, c.bearer) << c.path << " shape " << static_cast<int>(shape);
@@ -65,15 +67,13 @@ TEST(BackendRequest, AuthorizationByPathGroupAndItsExceptions) {
 
 TEST(BackendRequest, AddressAndPercentEncodedQuery) {
   auto r = BackendRequest::Get("/api/v1/auth/getbyphone",
-                               {{"phone", "919876543210"}, {"deviceToken", "a b/c+d&e=ü"}});
+                               {{"phone", "919876543210"}, {"deviceToken", "a b/c+d&e=\xC3\xBC"}});
   auto wire = core::Prepare(r, "http://127.0.0.1:8080", "");
-  EXPECT_FALSE(wire.post);
-  EXPECT_EQ(wire.address,
+  EXPECT_EQ(wire.kind, engine::HttpRequest::Kind::Get);
+  EXPECT_EQ(wire.url,
             "http://127.0.0.1:8080/api/v1/auth/getbyphone?phone=919876543210&deviceToken="
             "a%20b%2Fc%2Bd%26e%3D%C3%BC");
-  EXPECT_TRUE(wire.body.empty());
-  EXPECT_TRUE(wire.contentType.empty());
-  EXPECT_EQ(core::Prepare(BackendRequest::Get("/api/v1/players/page"), "http://h", "").address,
+  EXPECT_EQ(core::Prepare(BackendRequest::Get("/api/v1/players/page"), "http://h", "").url,
             "http://h/api/v1/players/page");
 }
 
@@ -103,13 +103,13 @@ TEST_F(CommaLocale, FormNumbersUseThePointWithoutTrailingZeros) {
     std::snprintf(buf, sizeof buf, "%.1f", 12.5);
     ASSERT_STREQ(buf, "12,5") << "the locale did not switch the C library to a comma";
   }
-  core::FormFields fields;
+  engine::FormFields fields;
   fields.Add("amount", 12.5f).Add("fee", 10.0f).Add("bonus", 0.1f).Add("win", 2.5)
       .Add("count", 3).Add("note", "a b");
   auto wire = core::Prepare(BackendRequest::Form("/api/v1/payments/add", fields), "http://h", "t");
-  EXPECT_TRUE(wire.post);
-  EXPECT_EQ(wire.contentType, "application/x-www-form-urlencoded");
-  EXPECT_EQ(wire.body, "amount=12.5&fee=10&bonus=0.1&win=2.5&count=3&note=a%20b");
+  EXPECT_EQ(wire.kind, engine::HttpRequest::Kind::Form);
+  EXPECT_EQ(engine::EncodePairs(wire.fields.Items()),
+            "amount=12.5&fee=10&bonus=0.1&win=2.5&count=3&note=a%20b");
   if (!active_) GTEST_SKIP() << "no comma-decimal locale installed; checked in the C locale only";
 }
 
@@ -117,12 +117,9 @@ TEST(BackendRequest, JsonBodyKeepsDeclaredOrderAndAllStrings) {
   auto r = BackendRequest::Json("/api/v1/players/checkpin",
                                 {{"pin", "1234"}, {"token", ""}, {"playerId", "p1"}, {"zeta", "\"q\""}});
   auto wire = core::Prepare(r, "http://h", "secret");
-  EXPECT_TRUE(wire.post);
+  EXPECT_EQ(wire.kind, engine::HttpRequest::Kind::Raw);
   EXPECT_EQ(wire.contentType, "application/json");
   EXPECT_EQ(wire.body, R"({"pin":"1234","token":"","playerId":"p1","zeta":"\"q\""})");
-  bool contentTypeHeader = false;
-  for (const auto& [n, v] : wire.headers) contentTypeHeader |= n == "Content-Type" && v == "application/json";
-  EXPECT_TRUE(contentTypeHeader);
   EXPECT_EQ(Bearer(wire), nullptr);  // the PIN check is itself a sign-in
 }
 
@@ -137,7 +134,7 @@ TEST(BackendRequest, DescriptionsForTheLogHoldNoSecrets) {
   EXPECT_EQ(core::Describe(otp),
             "POST /api/v1/auth/player/verify {phone=919876543210,code=***,firebaseToken=***}");
 
-  core::FormFields f;
+  engine::FormFields f;
   f.Add("account", "12345").Add("ifsc", "X");
   auto custom = BackendRequest::Form("/api/v1/payments/bank", f).Secret("account");
   EXPECT_EQ(core::Describe(custom), "POST /api/v1/payments/bank {account=***,ifsc=X}");

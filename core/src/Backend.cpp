@@ -1,0 +1,53 @@
+// Request layer over the HTTP client.
+#include "core/Backend.h"
+
+#include "core/PrefKeys.h"
+#include "engine/log/DebugLog.h"
+
+namespace core {
+
+Backend::Backend(engine::HttpClient& http, std::string url, const engine::PreferenceStore& prefs)
+    : http_(http), url_(std::move(url)), prefs_(prefs) {}
+
+engine::HttpRequest Backend::Build(const BackendRequest& request) const {
+  const std::string token = prefs_.GetString(prefkey::kToken);
+  // The log masks the token wherever it would show up (an echoed header, an error text).
+  engine::Log().AddSecret(token);
+  return Prepare(request, url_, token);
+}
+
+engine::HttpRequestHandle Backend::Send(const BackendRequest& request, const engine::Lifetime& owner,
+                                        Handler handler) {
+  if (traceToLog) engine::Log().Line("http: ", Describe(request));
+  const bool trace = traceToLog;
+  return http_.Send(Build(request), owner,
+                    [path = request.path, trace, handler = std::move(handler)](
+                        const engine::HttpResponse& response) {
+                      BackendAnswer answer = BackendAnswer::From(response);
+                      if (trace) {
+                        if (answer.transportError) {
+                          engine::Log().Line("http: ", path, " failed: ", answer.errorText);
+                        } else {
+                          engine::Log().Line("http: ", path, " -> ", answer.status);
+                        }
+                      }
+                      if (handler) handler(answer);
+                    });
+}
+
+engine::Promise<BackendAnswer> Backend::Request(const BackendRequest& request,
+                                                const engine::Lifetime& owner) {
+  engine::Promise<BackendAnswer> promise;
+  Send(request, owner, [promise](const BackendAnswer& answer) { promise.Fulfil(answer); });
+  return promise;
+}
+
+engine::HttpRequestHandle Backend::GetPicture(const std::string& address, const engine::Lifetime& owner,
+                                              PictureHandler handler) {
+  return http_.Send(engine::HttpRequest::Picture(address), owner,
+                    [handler = std::move(handler)](const engine::HttpResponse& response) {
+                      if (handler) handler(response.error ? nullptr : response.picture);
+                    });
+}
+
+}  // namespace core
