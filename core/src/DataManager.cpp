@@ -2,20 +2,42 @@
 #include "core/DataManager.h"
 
 #include <algorithm>
+#include <cassert>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "core/DefaultName.h"
 #include "core/Membership.h"
 #include "core/PrefKeys.h"
 #include "core/RecentGames.h"
+#include "engine/log/DebugLog.h"
+#include "engine/net/http/PictureDecoder.h"
 #include "engine/runtime/App.h"
 
 namespace core {
 
 using namespace prefkey;
 
+namespace {
+engine::SpriteRef ReadPictureFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return engine::DecodePicture(bytes, file.filename().string());
+}
+}  // namespace
+
 DataManager::DataManager(DataManagerDef def) : def_(std::move(def)), prefs_(def_.prefs) {
+  assert(prefs_ != nullptr);
   url = def_.url;
+  if (!def_.loadPicture) def_.loadPicture = &ReadPictureFile;
+  if (def_.http != nullptr) backend_.emplace(*def_.http, url, *prefs_);
+}
+
+Backend& DataManager::backend() {
+  assert(backend_.has_value());
+  return *backend_;
 }
 
 void DataManager::Awake() {
@@ -122,7 +144,7 @@ void DataManager::LoadProfile() {
 
 void DataManager::LoadAvatars() {
   avatars.clear();
-  if (def_.avatarFolder.empty() || !def_.loadPicture) return;
+  if (def_.avatarFolder.empty()) return;
   std::error_code ec;
   std::vector<std::filesystem::path> files;
   for (std::filesystem::directory_iterator it(def_.avatarFolder, ec), end; !ec && it != end;
@@ -138,7 +160,7 @@ void DataManager::LoadAvatars() {
 
 void DataManager::LoadSelectedAvatarSprite(int index) {
   if (index == -1) {
-    // The account picture goes into the top bar's slot (picture download).
+    GetImages(prefs_->GetString(kProfileURL), profileTopImg);
     return;
   }
   if (index >= 0 && static_cast<std::size_t>(index) < avatars.size()) {
@@ -146,6 +168,37 @@ void DataManager::LoadSelectedAvatarSprite(int index) {
   } else {
     selectedAvatarSprite = nullptr;
   }
+}
+
+// --- Pictures ---
+
+void DataManager::LoadProfileImage(const std::string& address, engine::ui::Image* slot) {
+  if (slot == nullptr) return;
+  const bool atService =
+      !def_.profilePictureBase.empty() && address.starts_with(def_.profilePictureBase);
+  if (!atService && selectedAvatarSprite) {
+    slot->sprite = selectedAvatarSprite;
+    return;
+  }
+  GetImages(address, slot);
+}
+
+void DataManager::GetImages(const std::string& address, engine::ui::Image* slot) {
+  if (slot == nullptr || !backend_) return;
+  engine::GameObject* node = slot->gameObject();
+  backend_->GetPicture(address, lifetime(),
+                       [slot, nodeAlive = node->lifetime().Token()](const engine::SpriteRef& picture) {
+                         auto alive = nodeAlive.lock();
+                         if (!picture || !alive || !*alive) return;
+                         if (picture->pivotX == 0.5f && picture->pivotY == 0.5f) {
+                           slot->sprite = picture;
+                         } else {
+                           auto centred = std::make_shared<engine::Sprite>(*picture);
+                           centred->pivotX = centred->pivotY = 0.5f;
+                           slot->sprite = std::move(centred);
+                         }
+                         slot->tint = engine::ui::kWhite;
+                       });
 }
 
 RecentManage DataManager::RecentManageFor(const std::string& name) const {

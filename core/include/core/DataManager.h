@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/Backend.h"
 
 #include "core/DateTime.h"
 #include "core/HelpClass.h"
@@ -16,12 +19,14 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/SingleInstance.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/ui/Image.h"
 
 namespace core {
 
 // What DataManager needs from the program; given when it is created.
 struct DataManagerDef {
   engine::PreferenceStore* prefs = nullptr;  // required; outlives the DataManager
+  engine::HttpClient* http = nullptr;        // outlives the DataManager; null: no backend
   std::string url;                           // backend base address, no trailing slash
   std::string profilePictureBase;            // the asset host's profile-picture folder
   std::filesystem::path avatarFolder;        // the resource folder "Avatar"; empty: no avatars
@@ -29,7 +34,8 @@ struct DataManagerDef {
   // object named "tapParticles".
   std::function<engine::GameObject*(engine::App&)> tapParticles;
   std::function<int(int lo, int hi)> random;  // whole number lo..hi; null: the device's
-  // Reads one picture file; null when it is not a picture. Null: no avatars load.
+  // Reads one picture file; null when it is not a picture. Null: the file is decoded
+  // as PNG/JPEG.
   std::function<engine::SpriteRef(const std::filesystem::path&)> loadPicture;
 };
 
@@ -78,6 +84,7 @@ class DataManager : public engine::SingleInstance<DataManager> {
   // --- Pictures, effect, build-time content ---
   std::vector<engine::SpriteRef> avatars;
   engine::SpriteRef selectedAvatarSprite;
+  engine::ui::Image* profileTopImg = nullptr;  // the lobby top bar's picture slot
   std::vector<RecentManage> recentManages;
   std::vector<HelpClass> generalAccount_help, gamePlay_help, bonusPromotion_help, deposit_help,
       withdrawls_help, vipMembership_help, carron_help;
@@ -148,6 +155,14 @@ class DataManager : public engine::SingleInstance<DataManager> {
   void SetSelectedAvatarSprite(engine::SpriteRef sprite) { selectedAvatarSprite = std::move(sprite); }
   engine::SpriteRef GetSelectedAvatarSprite() const { return selectedAvatarSprite; }
 
+  // --- Pictures ---
+  // A picture at the service's profile-picture folder is always downloaded; any other
+  // address shows the chosen avatar at once when there is one, else is downloaded.
+  void LoadProfileImage(const std::string& address, engine::ui::Image* slot);
+  // Downloads the picture into slot: whole picture, centred pivot, opaque white tint.
+  // A failure leaves the slot as it was; a slot gone meanwhile is left alone.
+  void GetImages(const std::string& address, engine::ui::Image* slot);
+
   // --- Build-time content ---
   // The game's record by name; an empty record when the name is not listed.
   RecentManage RecentManageFor(const std::string& name) const;
@@ -168,6 +183,10 @@ class DataManager : public engine::SingleInstance<DataManager> {
   // Version check (the service-status work).
   void GetVersionUpdateAsync();
 
+  // The request layer; only when the def gave an HTTP client (asserts otherwise).
+  Backend& backend();
+  bool hasBackend() const { return backend_.has_value(); }
+
   // The preference store behind every accessor.
   engine::PreferenceStore& prefs() const { return *prefs_; }
   const DataManagerDef& def() const { return def_; }
@@ -177,6 +196,7 @@ class DataManager : public engine::SingleInstance<DataManager> {
 
   DataManagerDef def_;
   engine::PreferenceStore* prefs_;
+  std::optional<Backend> backend_;
 };
 
 }  // namespace core
