@@ -76,6 +76,23 @@ void App::Run() {
   }
 }
 
+void App::Call(const std::function<void()>& work) {
+  {
+    struct Depth {
+      int& depth;
+      ~Depth() { --depth; }
+    } guard{++resumeDepth_};
+    work();
+  }
+  if (inFrame_ || resumeDepth_ > 0) return;
+  if (!pendingScene_.empty()) {
+    std::string name;
+    name.swap(pendingScene_);
+    ActivateScene(name);
+  }
+  CollectGarbage();
+}
+
 bool App::Eligible(const Behaviour* b) {
   return !b->destroyed_ && b->awoken_ && b->enabled && b->gameObject_->activeInHierarchy();
 }

@@ -67,6 +67,10 @@ class App {
   void Quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
   bool inFrame() const { return inFrame_; }
+  // Runs outside work (a tap, a typed text) as frame work runs: a screen load it asks for
+  // and what it destroys are handled when it returns (or at the frame's end when called
+  // inside a frame), never under the caller's feet. Main thread.
+  void Call(const std::function<void()>& work);
 
   // --- Time ---
   const Time& time() const { return time_; }

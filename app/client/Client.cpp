@@ -1,0 +1,137 @@
+// What a run of the client is made of, and the order it starts in.
+#include "Client.h"
+
+#include <csignal>
+#include <iostream>
+
+#include "app/control/ControlDriver.h"
+#include "core/PrefKeys.h"
+#include "engine/log/DebugLog.h"
+#include "engine/store/ProfilePaths.h"
+
+namespace app {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
+
+constexpr const char* kUsage =
+    "usage: vantrelo [--headless] [--control] [--clock manual|real] [--profile NAME] [--settings FILE]";
+
+// The first screen until the start-up screens exist: the studio logo.
+constexpr const char* kFirstScreen = "Studio";
+
+}  // namespace
+
+bool ParseClientOptions(int argc, char** argv, ClientOptions& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value\n" + kUsage;
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--control") {
+      o.control = true;
+    } else if (arg == "--clock") {
+      std::string kind;
+      if (!value(kind)) return false;
+      if (kind != "manual" && kind != "real") {
+        error = "--clock takes manual or real\n" + std::string(kUsage);
+        return false;
+      }
+      o.manualClock = kind == "manual";
+    } else if (arg == "--profile") {
+      if (!value(o.profile)) return false;
+    } else if (arg == "--settings") {
+      if (!value(o.settingsFile)) return false;
+    } else if (arg == "--help" || arg == "-h") {
+      error = kUsage;
+      return false;
+    } else {
+      error = "unknown argument: " + arg + "\n" + kUsage;
+      return false;
+    }
+  }
+  return true;
+}
+
+Client::Client(ClientOptions options) : options_(std::move(options)) {
+  settings_ = engine::Settings::Load({options_.settingsFile, engine::Settings::CurrentEnvironment(), {}});
+  for (const auto& problem : settings_.Problems()) engine::Log().Line("settings: ", problem);
+
+  if (!engine::IsValidProfileName(options_.profile)) {
+    error_ = "bad profile name: " + options_.profile +
+             " (1 to 64 letters, digits, '-', '_' or '.', not starting with '.')";
+    return;
+  }
+  if (const auto dir = engine::ProfileDataDir(options_.profile); !dir.empty()) {
+    engine::LogOptions log;
+    log.file = dir / "debug.log";
+    engine::Log().Configure(log);
+  }
+  store_ = engine::OpenProfileStore(options_.profile);
+  if (!store_) {
+    error_ = "cannot open the preference store of profile " + options_.profile;
+    return;
+  }
+  engine::Clock& clock = options_.manualClock ? static_cast<engine::Clock&>(manualClock_)
+                                              : static_cast<engine::Clock&>(realClock_);
+  app_ = std::make_unique<engine::App>(clock);
+  RegisterScreens();
+}
+
+Client::~Client() {
+  app_.reset();  // behaviours may write preferences as they go
+  if (store_) store_->Save();
+}
+
+void Client::RegisterScreens() {
+  // Each screen is a layout whose root carries the screen's name. Screen controllers
+  // are attached here as their folders come in.
+  app_->RegisterScene(kFirstScreen, [this](engine::App& app) {
+    if (layouts_.InstantiateRoot(app, kFirstScreen) == nullptr)
+      engine::Log().Line("screen ", kFirstScreen, ": ", layouts_.error());
+  });
+}
+
+control::ControlHooks Client::Hooks() {
+  control::ControlHooks hooks;
+  // Known keys read as the game reads them (typed, with their defaults); others raw.
+  hooks.pref = [this](const std::string& key) { return core::ReadPref(*store_, key); };
+  hooks.log = [](std::uint64_t since) {
+    nlohmann::json lines = nlohmann::json::array();
+    for (const auto& line : engine::Log().Lines(since)) lines.push_back({{"number", line.number}, {"text", line.text}});
+    return lines;
+  };
+  return hooks;
+}
+
+int Client::Run() {
+  if (!error_.empty()) return 2;
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  auto watch = app_->OnUpdate([this] {
+    if (stopRequested) app_->Quit();
+  });
+  if (!options_.headless) engine::Log().Line("no window layer in this build yet: running headless");
+  if (options_.manualClock && !options_.control)
+    engine::Log().Line("--clock manual without --control: game time will not move");
+
+  app_->LoadScene(kFirstScreen);
+  if (options_.control) {
+    control::ControlChannel channel(*app_, options_.manualClock ? &manualClock_ : nullptr, Hooks());
+    control::RunControlled(*app_, channel, std::cin, std::cout, options_.manualClock);
+  } else {
+    app_->Run();
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+// The client's composition: which store, clock, screens and services one run uses.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/control/ControlChannel.h"
+#include "engine/runtime/App.h"
+#include "engine/settings/Settings.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/ui/Layout.h"
+
+namespace app {
+
+struct ClientOptions {
+  bool headless = false;
+  bool control = false;
+  bool manualClock = false;
+  std::string profile = "default";
+  std::string settingsFile;
+};
+
+// Parses the command line; false (with `error` set) for an unknown or incomplete flag.
+bool ParseClientOptions(int argc, char** argv, ClientOptions& options, std::string& error);
+
+class Client {
+ public:
+  // Opens the profile's store and builds the app; check `error()` before Run.
+  explicit Client(ClientOptions options);
+  ~Client();
+
+  const std::string& error() const { return error_; }
+  // Loads the first screen and runs until quit (the automation channel's, a signal's
+  // or the window's). Returns the process exit code.
+  int Run();
+
+  engine::App& app() { return *app_; }
+
+ private:
+  void RegisterScreens();
+  control::ControlHooks Hooks();
+
+  ClientOptions options_;
+  std::string error_;
+  engine::Settings settings_;
+  std::unique_ptr<engine::PreferenceStore> store_;
+  engine::ManualClock manualClock_;
+  engine::RealClock realClock_;
+  std::unique_ptr<engine::App> app_;
+  engine::ui::LayoutLibrary layouts_;
+};
+
+}  // namespace app

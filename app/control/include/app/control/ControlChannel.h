@@ -1,0 +1,79 @@
+// The automation channel's commands: what an outside harness may ask of a running client.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/runtime/App.h"
+
+namespace app::control {
+
+// What the program lends the channel. Any of them may be empty: the command then
+// answers ok:false.
+struct ControlHooks {
+  // The stored value of a preference key as JSON (number or text), null when absent.
+  std::function<nlohmann::json(const std::string& key)> pref;
+  // Debug log lines numbered `since` or later: [{"number":N,"text":"..."}...].
+  std::function<nlohmann::json(std::uint64_t since)> log;
+};
+
+// Answers commands on the main thread. Every answer has "ok"; a refusal has
+// "ok":false and "error". An "id" member of a command is echoed in its answer.
+// Commands that take time (advance, wait) are started by Handle and finished by Poll.
+class ControlChannel {
+ public:
+  // `manual` is the clock the app runs on when game time moves only by command
+  // (null for the real clock). Both must outlive the channel.
+  ControlChannel(engine::App& app, engine::ManualClock* manual, ControlHooks hooks);
+
+  // Runs one command line. Returns the answer, or nothing when the command is still
+  // running (then Poll gives it). Main thread; inside or between frames.
+  std::optional<nlohmann::json> Handle(const std::string& line);
+  std::optional<nlohmann::json> Handle(const nlohmann::json& command);
+
+  // With the real clock: checks a running advance/wait once (call once per frame);
+  // returns its answer when it is over. With the manual clock Handle never leaves a
+  // command running. Main thread.
+  std::optional<nlohmann::json> Poll();
+  bool busy() const { return pending_.has_value(); }
+  // True once "quit" was answered.
+  bool quitting() const { return quitting_; }
+
+  // Frame length the manual clock is moved by in advance and wait.
+  double FrameStep() const;
+
+ private:
+  struct Pending {
+    nlohmann::json command;
+    double until = 0;          // real seconds (steady) for wait; unscaled time for advance
+    bool isWait = false;
+  };
+  nlohmann::json Dispatch(const nlohmann::json& c);
+  nlohmann::json Tree(const nlohmann::json& c);
+  nlohmann::json Text(const nlohmann::json& c);
+  nlohmann::json Active(const nlohmann::json& c);
+  nlohmann::json Press(const nlohmann::json& c);
+  nlohmann::json Type(const nlohmann::json& c);
+  nlohmann::json Pointer(const nlohmann::json& c);
+  nlohmann::json Advance(const nlohmann::json& c);
+  nlohmann::json Wait(const nlohmann::json& c);
+  bool WaitSatisfied(const nlohmann::json& c) const;
+  engine::GameObject* Resolve(const nlohmann::json& c, nlohmann::json& error) const;
+
+  engine::App& app_;
+  engine::ManualClock* manual_;
+  ControlHooks hooks_;
+  std::optional<Pending> pending_;
+  bool quitting_ = false;
+};
+
+// Text a node shows: its Text, else its input field's text, else its dropdown's caption.
+std::optional<std::string> ShownText(const engine::GameObject& node);
+// The node and its active children as JSON: name, active, text, interactable, children.
+nlohmann::json DescribeTree(const engine::GameObject& node);
+
+}  // namespace app::control

@@ -1,0 +1,118 @@
+// The client program under the automation channel, as an outside harness drives it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// The client as a child process with its stdin and stdout on pipes.
+class ClientProcess {
+ public:
+  ClientProcess(const std::vector<std::string>& args, const fs::path& dataHome) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+      std::vector<char*> argv;
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_ = fdopen(in[1], "w");
+    from_ = fdopen(out[0], "r");
+  }
+  ~ClientProcess() {
+    if (to_) fclose(to_);
+    if (from_) fclose(from_);
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0 && to_ && from_; }
+
+  // Sends one line and reads one answer line (null on end of output).
+  json Ask(const std::string& line) {
+    std::fputs((line + "\n").c_str(), to_);
+    std::fflush(to_);
+    std::string answer;
+    int ch;
+    while ((ch = std::fgetc(from_)) != EOF && ch != '\n') answer.push_back(static_cast<char>(ch));
+    if (answer.empty()) return json();
+    return json::parse(answer, nullptr, false);
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
+fs::path ClientBinary() {
+  const char* build = std::getenv("VANTRELO_BUILD");
+  return fs::path(build ? build : ".") / "app/client/vantrelo";
+}
+
+}  // namespace
+
+TEST(ClientProcess, AnswersTheChannelOnAFreshProfile) {
+  const fs::path home = fs::temp_directory_path() / ("vantrelo_client_" + std::to_string(getpid()));
+  fs::remove_all(home);
+  {
+    ClientProcess client({ClientBinary().string(), "--headless", "--control", "--clock", "manual", "--profile", "fresh"}, home);
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.Ask(R"({"cmd":"screen"})"), json::parse(R"({"ok":true,"screen":"Studio"})"));
+    json tree = client.Ask(R"({"cmd":"tree"})");
+    EXPECT_EQ(tree["ok"], true);
+    EXPECT_EQ(tree["tree"]["name"], "Studio");
+    EXPECT_EQ(tree["tree"]["children"][0]["name"], "logo");
+    EXPECT_EQ(client.Ask(R"({"cmd":"pref","key":"LoginValue"})"), json::parse(R"({"ok":true,"value":"N"})"));
+    EXPECT_EQ(client.Ask(R"({"cmd":"pref","key":"SelectedAvatarIndex"})"), json::parse(R"({"ok":true,"value":-1})"));
+    EXPECT_EQ(client.Ask(R"({"cmd":"advance","seconds":0.5})")["ok"], true);
+    EXPECT_EQ(client.Ask(R"({"cmd":"bogus"})")["error"], "unknown command: bogus");
+    EXPECT_EQ(client.Ask(R"({"cmd":"quit"})"), json::parse(R"({"ok":true})"));
+    EXPECT_EQ(client.Wait(), 0);
+  }
+  EXPECT_TRUE(fs::exists(home / "vantrelo/fresh/prefs.sqlite"));
+  fs::remove_all(home);
+}
+
+TEST(ClientProcess, RefusesBadFlagsAndProfileNames) {
+  const fs::path home = fs::temp_directory_path() / ("vantrelo_client_bad_" + std::to_string(getpid()));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--clock", "sideways"}, {"--profile", "../escape"}, {"--what"}, {"--profile"}}) {
+    std::vector<std::string> full{ClientBinary().string(), "--headless", "--control"};
+    full.insert(full.end(), args.begin(), args.end());
+    ClientProcess client(full, home);
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.Wait(), 2) << args[0];
+  }
+  EXPECT_FALSE(fs::exists(home / "vantrelo/.."));
+  fs::remove_all(home);
+}
