@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "carrom/BoardEdge.h"
-#include "carrom/CarromText.h"
 #include "carrom/HoleHandler.h"
 #include "carrom/OfflineStriker.h"
 #include "carrom/OfflineStrikerAnimator.h"
 #include "carrom/PuckAnimator.h"
 #include "carrom/StrikerMover.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace carrom {
 
@@ -39,9 +41,7 @@ void CarromScreen::Start() {
   gm_->turnTime = config_.turnTime;
   gm_->SetWinScore((static_cast<int>(config_.layout.puckPositions.size()) - 1) / 2);
 
-  for (const char* name : kTextNodes) gameObject()->CreateChild(name)->AddComponent<CarromText>();
-  for (const char* name : kPanels) gameObject()->CreateChild(name)->SetActive(false);
-  gameObject()->FindChild("startPanel")->SetActive(true);
+  MakeUi();
 
   for (const BoardPocket& pocket : board_->Pockets()) {
     holes_.push_back(gameObject()->CreateChild(pocket.name)->AddComponent<HoleHandler>(*this, pocket));
@@ -132,6 +132,44 @@ void CarromScreen::SendPieceStates() {
   socket_->TriggerPucks(now, balls, {{s.x, s.y, 0.0f}, {sv.x, sv.y, 0.0f}, {world_->AngularVelocity(playerStriker), now, 0.0f}});
 }
 
+void CarromScreen::MakeAnimator(const std::string& node, const std::string& trigger) {
+  engine::GameObject* obj = gameObject()->CreateChild(node);
+  obj->AddComponent<engine::ui::Animator>()->Define(
+      {{"idle", {}}, {trigger, {2.0, "idle"}}}, {{trigger, "*", trigger}}, "idle");
+}
+
+void CarromScreen::MakeUi() {
+  for (const char* name : kTextNodes) gameObject()->CreateChild(name)->AddComponent<engine::ui::Text>();
+  for (const char* name : kPanels) gameObject()->CreateChild(name)->SetActive(false);
+  gameObject()->FindChild("startPanel")->SetActive(true);
+  for (const char* name : {"playerLoader", "opponentLoader"}) {
+    gameObject()->CreateChild(name)->AddComponent<engine::ui::Image>();
+  }
+  for (const char* side : {"playerLife", "opponentLife"}) {
+    engine::GameObject* row = gameObject()->CreateChild(side);
+    for (int i = 0; i < 3; ++i) {
+      row->CreateChild("Life (" + std::to_string(i) + ")")->AddComponent<engine::ui::Image>()->tint = colorOff;
+    }
+  }
+  MakeAnimator("foulAnimator", "foul");
+  MakeAnimator("queenPuckAnimator", "show");
+  MakeAnimator("queenPuckAnimatorRight", "show");
+  gameObject()->FindChild("queenPuckAnimator")->SetActive(false);
+  gameObject()->FindChild("queenPuckAnimatorRight")->SetActive(false);
+}
+
+void CarromScreen::SetTint(BodyId body, engine::ui::Color tint) {
+  if (auto* obj = ObjectOf(body)) {
+    if (auto* image = obj->GetComponent<engine::ui::Image>()) image->tint = tint;
+  }
+}
+
+engine::ui::Color CarromScreen::TintOf(BodyId body) const {
+  auto* obj = ObjectOf(body);
+  auto* image = obj ? obj->GetComponent<engine::ui::Image>() : nullptr;
+  return image ? image->tint : engine::ui::kWhite;
+}
+
 engine::GameObject* CarromScreen::ObjectOf(BodyId body) const {
   auto it = objects_.find(body);
   return it == objects_.end() ? nullptr : it->second;
@@ -159,6 +197,7 @@ engine::GameObject* CarromScreen::MakePieceObject(const BoardPiece& piece) {
   engine::GameObject* obj =
       gameObject()->CreateChild(std::string(ColorName(piece.color)) + " (" + std::to_string(pieceCount_++) + ")");
   obj->rect.scale = {0.45f, 0.45f};
+  obj->AddComponent<engine::ui::Image>();
   objects_[piece.body] = obj;
   const Vec2 p = world_->Position(piece.body);
   obj->rect.anchoredPosition = {p.x, p.y};
@@ -169,6 +208,7 @@ engine::GameObject* CarromScreen::MakePieceObject(const BoardPiece& piece) {
 void CarromScreen::MakeStriker(bool local, BodyId body) {
   engine::GameObject* obj = gameObject()->CreateChild(local ? "playerStriker" : "opponentStriker");
   obj->rect.scale = {0.4f, 0.4f};
+  obj->AddComponent<engine::ui::Image>();
   objects_[body] = obj;
   const Vec2 p = world_->Position(body);
   obj->rect.anchoredPosition = {p.x, p.y};
@@ -181,13 +221,15 @@ void CarromScreen::MakeStriker(bool local, BodyId body) {
 
 void CarromScreen::MakeSlider(bool local) {
   engine::GameObject* obj = gameObject()->CreateChild(local ? "strikerMoverDown" : "strikerMoverUp");
+  obj->AddComponent<engine::ui::Image>();
+  obj->CreateChild("strip")->AddComponent<engine::ui::Image>();
   auto* mover = obj->AddComponent<StrikerMover>(*this, local ? config_.layout.sliderBottom : config_.layout.sliderTop);
   (local ? downStrikerMover : upStrikerMover) = mover;
 }
 
 void CarromScreen::SetText(const std::string& node, const std::string& text) {
   if (auto* obj = gameObject()->FindChild(node)) {
-    if (auto* t = obj->GetComponent<CarromText>()) t->text = text;
+    if (auto* t = obj->GetComponent<engine::ui::Text>()) t->text = text;
   }
 }
 
@@ -230,10 +272,19 @@ void CarromScreen::SetQueenRecoverText(bool local, const std::string& text) {
 void CarromScreen::ShowQueenBadge(bool local) {
   gameObject()->FindChild(local ? "queenRecoverPlayer" : "queenRecoverOpponent")->SetActive(true);
 }
-void CarromScreen::TriggerQueenAnimator(bool local) { ++queenShowCount[local ? 0 : 1]; }
-void CarromScreen::TriggerFoulAnimator() { ++foulBannerCount; }
+void CarromScreen::TriggerQueenAnimator(bool local) {
+  engine::GameObject* node = gameObject()->FindChild(local ? "queenPuckAnimator" : "queenPuckAnimatorRight");
+  node->SetActive(true);
+  node->GetComponent<engine::ui::Animator>()->SetTrigger("show");
+}
+void CarromScreen::TriggerFoulAnimator() {
+  gameObject()->FindChild("foulAnimator")->GetComponent<engine::ui::Animator>()->SetTrigger("foul");
+}
 void CarromScreen::LightLifeMarker(bool local, int index) {
-  if (index >= 0 && index < 3) (local ? playerLifeLit : opponentLifeLit)[index] = true;
+  if (auto* marker = gameObject()->Find(std::string(local ? "playerLife" : "opponentLife") + "/Life (" +
+                                        std::to_string(index) + ")")) {
+    marker->GetComponent<engine::ui::Image>()->tint = colorOn;
+  }
 }
 
 GameObject CarromScreen::CreatePuckAtHandle(Color color, bool local) {
@@ -268,14 +319,16 @@ GameObject CarromScreen::ReplaceRedWithCopy(GameObject red, bool local) {
 }
 
 void CarromScreen::TintQueenCopyWhite(GameObject copy) {
-  if (auto* obj = ObjectOf(copy)) obj->GetComponent<PuckAnimator>()->tint = kWhite;
+  SetTint(copy, engine::ui::kWhite);
 }
 
 void CarromScreen::DestroyQueenCopy(GameObject copy) { RemovePieceObject(copy); }
 
 void CarromScreen::SetSliderEnabled(bool local, bool enabled) {
   StrikerMover* mover = local ? downStrikerMover : upStrikerMover;
-  mover->tint = enabled ? kWhite : Tint{0.5f, 0.5f, 0.5f, 1.0f};
+  const engine::ui::Color c = enabled ? enabledColor : disabledColor;
+  mover->gameObject()->GetComponent<engine::ui::Image>()->tint = c;
+  mover->gameObject()->FindChild("strip")->GetComponent<engine::ui::Image>()->tint = c;
   world_->SetEnabled(mover->handleCollider, enabled);
 }
 
@@ -286,7 +339,9 @@ void CarromScreen::MoveStrikerOut(bool local) { (local ? playerStrikerAnimator :
 void CarromScreen::StrikerReset() { myStriker->StrikerReset(); }
 void CarromScreen::SetCanStrike(bool canStrike) { myStriker->canStrike = canStrike; }
 void CarromScreen::SetStrikerDataSent(bool sent) { myStriker->dataSent = sent; }
-void CarromScreen::FillLoader(bool local, float amount) { loaderFill[local ? "playerLoader" : "opponentLoader"] = amount; }
+void CarromScreen::FillLoader(bool local, float amount) {
+  gameObject()->FindChild(local ? "playerLoader" : "opponentLoader")->GetComponent<engine::ui::Image>()->SetFillAmount(amount);
+}
 
 void CarromScreen::WinUserShow() {
   ++winShownCount;

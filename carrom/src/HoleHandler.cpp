@@ -9,7 +9,7 @@
 namespace carrom {
 
 HoleHandler::HoleHandler(CarromScreen& screen, BoardPocket pocket)
-    : center(pocket.dropPoint), screen_(screen), pocket_(std::move(pocket)) {}
+    : delected(screen.holeTint), center(pocket.dropPoint), screen_(screen), pocket_(std::move(pocket)) {}
 
 void HoleHandler::Caught(BodyId body) {
   screen_.PlayEffect("pocket");
@@ -17,9 +17,8 @@ void HoleHandler::Caught(BodyId body) {
   if (auto* obj = screen_.ObjectOf(body)) {
     obj->rect.scale = {obj->rect.scale.x - 0.05f, obj->rect.scale.y - 0.05f};
     obj->rect.anchoredPosition = {center.x, center.y};
-    if (auto* puck = obj->GetComponent<PuckAnimator>()) puck->tint = delected;
-    if (auto* striker = obj->GetComponent<OfflineStrikerAnimator>()) striker->tint = delected;
   }
+  screen_.SetTint(body, delected);
   OfflineGameManager& gm = screen_.Manager();
   if (screen_.World().Tag(body) == "Player") {
     gm.GoaledColor({Color::STRIKER_COLOR, body});

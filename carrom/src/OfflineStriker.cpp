@@ -162,11 +162,11 @@ void OfflineStriker::FixedUpdate() {
   if (overlapSeen_) {
     overlapping_ = true;
     canStrike = false;
-    tint = disabledColor;
+    screen_.SetTint(ballRB, disabledColor);
   } else if (overlapping_) {
     overlapping_ = false;
     canStrike = true;
-    tint = enabledColor;
+    screen_.SetTint(ballRB, enabledColor);
   }
   overlapSeen_ = false;
 

@@ -38,7 +38,7 @@ void OfflineStrikerAnimator::MoveStrikerOut() {
 }
 
 void OfflineStrikerAnimator::MoveBackStriker() {
-  tint = kWhite;
+  screen_.SetTint(striker_, engine::ui::kWhite);
   if (auto* obj = gameObject()) obj->rect.scale = {0.4f, 0.4f};
   screen_.World().SetVelocity(striker_, {});
   EnableOrDisableCollider(true);
@@ -48,7 +48,7 @@ void OfflineStrikerAnimator::MoveBackStriker() {
 
 void OfflineStrikerAnimator::ResetStrikerColor() {
   screen_.World().SetFrozen(striker_, false);
-  tint = kWhite;
+  screen_.SetTint(striker_, engine::ui::kWhite);
   gameObject()->rect.scale = {0.4f, 0.4f};
 }
 

@@ -16,7 +16,7 @@ void PuckAnimator::AnimatePuck(Vec2 target) {
   screen_.PlayEffect("striker_drag");
   screen_.World().SetFrozen(piece_, false);
   gameObject()->rect.scale = {0.45f, 0.45f};
-  tint = kWhite;
+  screen_.SetTint(piece_, engine::ui::kWhite);
   end = target;
   animateStrikerDuration = 0.0f;
   animateStriker = true;
@@ -24,7 +24,7 @@ void PuckAnimator::AnimatePuck(Vec2 target) {
 
 void PuckAnimator::AnimatePuckToScore(Vec2 target) {
   gameObject()->rect.scale = {0.6f, 0.6f};
-  tint = kWhite;
+  screen_.SetTint(piece_, engine::ui::kWhite);
   end = target;
   animatePuckDuration = 0.0f;
   animatePuck = true;

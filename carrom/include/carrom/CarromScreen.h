@@ -12,11 +12,11 @@
 #include "carrom/CarromSocketManager.h"
 #include "carrom/OfflineGameManager.h"
 #include "engine/runtime/App.h"
+#include "engine/ui/Node.h"
 
 namespace carrom {
 
 class BoardEdge;
-class CarromText;
 class HoleHandler;
 class OfflineStriker;
 class OfflineStrikerAnimator;
@@ -115,19 +115,25 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   void LeaveRoom() override;
   void ShowInactivityPanel() override;
 
-  // Counters of what the screen showed, for the panels the match flow does not own.
-  int foulBannerCount = 0;
-  int queenShowCount[2] = {0, 0};  // local, remote
-  bool playerLifeLit[3] = {false, false, false};
-  bool opponentLifeLit[3] = {false, false, false};
+  // Tints of the active and inactive slider, and of the lit and unlit missed-turn markers.
+  engine::ui::Color enabledColor = engine::ui::kWhite;
+  engine::ui::Color disabledColor{0.5f, 0.5f, 0.5f, 1.0f};
+  engine::ui::Color colorOn{1.0f, 0.2f, 0.2f, 1.0f};
+  engine::ui::Color colorOff{1.0f, 1.0f, 1.0f, 0.3f};
+  engine::ui::Color holeTint{0.35f, 0.35f, 0.35f, 1.0f};  // HoleHandler.delected of every pocket
   int winShownCount = 0;
-  std::map<std::string, float> loaderFill;
+
+  // The picture tint of a piece's or striker's object.
+  void SetTint(BodyId body, engine::ui::Color tint);
+  engine::ui::Color TintOf(BodyId body) const;
 
  private:
   engine::GameObject* MakePieceObject(const BoardPiece& piece);
   void MakeStriker(bool local, BodyId body);
   void MakeSlider(bool local);
   void SetText(const std::string& node, const std::string& text);
+  void MakeAnimator(const std::string& node, const std::string& trigger);
+  void MakeUi();
   void SyncObjects();
   void SendPieceStates();
 

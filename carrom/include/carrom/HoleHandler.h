@@ -2,7 +2,7 @@
 #pragma once
 
 #include "carrom/CarromBoard.h"
-#include "carrom/Tint.h"
+#include "engine/ui/Node.h"
 #include "engine/runtime/Behaviour.h"
 
 namespace carrom {
@@ -13,7 +13,7 @@ class HoleHandler : public engine::Behaviour {
  public:
   HoleHandler(CarromScreen& screen, BoardPocket pocket);
 
-  Tint delected{0.35f, 0.35f, 0.35f, 1.0f};
+  engine::ui::Color delected{0.35f, 0.35f, 0.35f, 1.0f};
   Vec2 center;  // drop point
   const BoardPocket& Pocket() const { return pocket_; }
 

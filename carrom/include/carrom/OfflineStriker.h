@@ -5,7 +5,7 @@
 
 #include "carrom/CarromBoard.h"
 #include "carrom/CarromSocketManager.h"
-#include "carrom/Tint.h"
+#include "engine/ui/Node.h"
 #include "engine/physics/Subscription.h"
 #include "engine/runtime/Behaviour.h"
 
@@ -42,10 +42,9 @@ class OfflineStriker : public engine::Behaviour {
   bool grabWhileMoving = false;
   std::vector<engine::GameObject*> dots;
   engine::GameObject* arrow = nullptr;
-  Tint enabledColor = kWhite;
-  Tint disabledColor{1.0f, 0.45f, 0.45f, 1.0f};
-  Tint strikerInHoleColor{0.4f, 0.4f, 0.4f, 1.0f};
-  Tint tint = kWhite;
+  engine::ui::Color enabledColor = engine::ui::kWhite;
+  engine::ui::Color disabledColor{1.0f, 0.45f, 0.45f, 1.0f};
+  engine::ui::Color strikerInHoleColor{0.4f, 0.4f, 0.4f, 1.0f};
   bool audioEnabled = true;
   bool canStrike = true;
   bool dataSent = false;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "carrom/CarromBoard.h"
-#include "carrom/Tint.h"
 #include "engine/runtime/Behaviour.h"
 
 namespace carrom {
@@ -27,7 +26,6 @@ class OfflineStrikerAnimator : public engine::Behaviour {
   float animateStrikerInDuration = 0.0f;
   float animateStrikerInEndDuration = 1.0f;
   Vec2 initialStrikerVelocity;
-  Tint tint = kWhite;
 
   Vec2 BaseLineCentre() const;
   void MoveStrikerIn();

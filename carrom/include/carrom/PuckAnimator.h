@@ -3,7 +3,6 @@
 #pragma once
 
 #include "carrom/CarromBoard.h"
-#include "carrom/Tint.h"
 #include "engine/physics/Subscription.h"
 #include "engine/runtime/Behaviour.h"
 
@@ -17,7 +16,6 @@ class PuckAnimator : public engine::Behaviour {
 
   Vec2 end;
   Vec2 queenend;
-  Tint tint = kWhite;
   bool audioEnabled = true;
   bool animateStriker = false;
   float animateStrikerDuration = 0.0f;

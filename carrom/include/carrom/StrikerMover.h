@@ -4,7 +4,7 @@
 #include <string>
 
 #include "carrom/CarromBoard.h"
-#include "carrom/Tint.h"
+#include "engine/ui/Node.h"
 #include "engine/runtime/Behaviour.h"
 
 namespace carrom {
@@ -34,7 +34,6 @@ class StrikerMover : public engine::Behaviour {
   Vec2 beforeVector;
   Vec2 targetPosition;
   bool receivedNewPosition = false;
-  Tint tint = kWhite;                 // handle and strip
   bool dragSoundPlaying = false;
 
   // The handle's own place and touch area (a probe-only circle).

@@ -60,6 +60,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     std::uintptr_t userData = 0;
     std::vector<ColliderId> colliders;
     b2Transform before;  // transform at the start of the current step, for the swept test
+    // Where the body was at contacts inside the step (a bounce within a step bends its path).
+    std::vector<b2Transform> waypoints;
     ListenerList overlap;
     ListenerList begin;
   };
@@ -149,12 +151,28 @@ struct PhysicsWorld::Impl : b2ContactListener {
     return id;
   }
 
+  void NoteWaypoint(b2Body* body) {
+    if (!world.IsLocked() || body->GetType() == b2_staticBody) return;
+    auto* rec = FindBody(static_cast<BodyId>(body->GetUserData().pointer));
+    if (!rec) return;
+    const b2Transform& xf = body->GetTransform();
+    if (!rec->waypoints.empty() && rec->waypoints.back().p == xf.p) return;
+    rec->waypoints.push_back(xf);
+  }
+
   // b2ContactListener: only bookkeeping here; handlers run after the step.
+  void PreSolve(b2Contact* c, const b2Manifold*) override {
+    NoteWaypoint(c->GetFixtureA()->GetBody());
+    NoteWaypoint(c->GetFixtureB()->GetBody());
+  }
+
   void BeginContact(b2Contact* c) override {
     const ColliderId a = IdOf(c->GetFixtureA());
     const ColliderId b = IdOf(c->GetFixtureB());
     ++touching[MakePair(a, b)];
     if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) return;
+    NoteWaypoint(c->GetFixtureA()->GetBody());
+    NoteWaypoint(c->GetFixtureB()->GetBody());
     b2WorldManifold wm;
     c->GetWorldManifold(&wm);
     const int points = c->GetManifold()->pointCount;
@@ -183,10 +201,18 @@ struct PhysicsWorld::Impl : b2ContactListener {
           if (!col.circle || col.sensor || !col.enabled || col.probeOnly) continue;
           const Pair pair = MakePair(sid, cid);
           if (touching.count(pair)) continue;  // reported as an overlap already
-          const Vec2 from = FromB2(b2Mul(rec.before, ToB2(col.offset)));
-          const Vec2 to = FromB2(b2Mul(rec.body->GetTransform(), ToB2(col.offset)));
           const float reach = sensor.radius + col.radius;
-          if (SegmentDistanceSquared(from, to, centre) < reach * reach) out.push_back(pair);
+          Vec2 from = FromB2(b2Mul(rec.before, ToB2(col.offset)));
+          auto crosses = [&](const b2Transform& xf) {
+            const Vec2 to = FromB2(b2Mul(xf, ToB2(col.offset)));
+            const bool hit = SegmentDistanceSquared(from, to, centre) < reach * reach;
+            from = to;
+            return hit;
+          };
+          bool hit = false;
+          for (const b2Transform& xf : rec.waypoints) hit = hit || crosses(xf);
+          hit = hit || crosses(rec.body->GetTransform());
+          if (hit) out.push_back(pair);
         }
       }
     }
@@ -545,7 +571,10 @@ Subscription PhysicsWorld::OnContactBegin(BodyId body, TouchHandler handler) {
 void PhysicsWorld::Step(float dt) {
   assert(!impl_->Locked() && "Step from inside a report");
   if (impl_->Locked() || dt <= 0.0f) return;
-  for (auto& [id, rec] : impl_->bodies) rec.before = rec.body->GetTransform();
+  for (auto& [id, rec] : impl_->bodies) {
+    rec.before = rec.body->GetTransform();
+    rec.waypoints.clear();
+  }
   impl_->world.Step(dt, impl_->worldDef.velocityIterations, impl_->worldDef.positionIterations);
   impl_->Report();
 }

@@ -238,3 +238,13 @@ TEST(CarromBoardPlay, PlacedStrikerOverAPocketIsNeverCaught) {
   t.world.Step(kStep);
   EXPECT_EQ(t.caught.size(), 1u);
 }
+
+TEST(CarromBoardPlay, HardShotIntoACornerIsCaughtThoughItReachesTheCushionsWithinAStep) {
+  // At this speed the striker gets from outside the pocket to both cushions inside one step.
+  Table t(EmptyBoard());
+  t.Shoot({1.158741f, -1.42f}, {22.988329f, -14.1610985f});
+  for (int i = 0; i < 10; ++i) t.world.Step(kStep);
+  ASSERT_EQ(t.caught.size(), 1u);
+  EXPECT_EQ(t.caught[0], t.board.BottomStriker().body);
+  EXPECT_EQ(t.world.Position(t.caught[0]), t.board.Pockets()[1].dropPoint);
+}

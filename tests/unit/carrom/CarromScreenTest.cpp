@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "carrom/CarromScreen.h"
-#include "carrom/CarromText.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Text.h"
 #include "carrom/OfflineStriker.h"
 #include "carrom/StrikerMover.h"
 #include "engine/runtime/App.h"
@@ -61,7 +62,7 @@ struct Screen {
   }
   std::string Text(const std::string& node) const {
     auto* obj = app.Find("Carrom/" + node);
-    return obj ? obj->GetComponent<CarromText>()->text : "<missing>";
+    return obj ? obj->GetComponent<engine::ui::Text>()->text : "<missing>";
   }
 
   engine::ManualClock clock;
@@ -150,4 +151,76 @@ TEST(CarromScreen, PlaysAShotThroughThePointerAndSettlesIt) {
   const bool again = gm.playingPlayer == &gm.player;
   EXPECT_EQ(s.Sent("CarromTurn"), again ? 0 : 1);
   EXPECT_EQ(s.Text("leftScoreView").empty(), gm.player.score == 0);
+}
+
+namespace {
+
+// Drags the bottom slider so the striker sits at x, then pulls back from it by `pull`, and lets go.
+void PlaceAndShoot(Screen& s, float x, Vec2 pull) {
+  const Vec2 handle = s.screen->downStrikerMover->HandlePosition();
+  s.Pointer(engine::PointerPhase::Down, handle);
+  s.Pointer(engine::PointerPhase::Move, {x, handle.y});
+  s.Pointer(engine::PointerPhase::Up, {x, handle.y});
+  const Vec2 at = s.screen->World().Position(s.screen->playerStriker);
+  s.Pointer(engine::PointerPhase::Down, at);
+  s.Pointer(engine::PointerPhase::Move, at + pull);
+  s.Pointer(engine::PointerPhase::Up, at + pull);
+}
+
+}  // namespace
+
+TEST(CarromScreen, StrikerOverAPieceIsTintedAndCannotBeShot) {
+  Screen s;
+  s.Run(1.2);
+  PhysicsWorld& world = s.screen->World();
+  const BodyId piece = s.screen->Manager().pucks[5].gameObject;
+  s.screen->Place(piece, {0.3f, -1.42f});
+  s.Run(0.5);
+  PlaceAndShoot(s, 0.3f, {0.0f, -1.0f});
+  EXPECT_EQ(s.Sent("CarromStrikeForce"), 0);
+  EXPECT_FALSE(s.screen->myStriker->canStrike);
+  EXPECT_EQ(s.screen->TintOf(s.screen->playerStriker), s.screen->myStriker->disabledColor);
+  EXPECT_EQ(world.Position(piece).x, 0.3f) << "a placed striker pushes nothing";
+
+  // Clear of it, the striker takes its colour back and shoots.
+  PlaceAndShoot(s, -0.6f, {0.0f, -1.0f});
+  EXPECT_TRUE(s.screen->myStriker->canStrike);
+  EXPECT_EQ(s.screen->TintOf(s.screen->playerStriker), s.screen->myStriker->enabledColor);
+  EXPECT_EQ(s.Sent("CarromStrikeForce"), 1);
+}
+
+TEST(CarromScreen, PocketedStrikerSettlesTwoSecondsLaterAsAFoul) {
+  Screen s;
+  s.Run(1.2);
+  PhysicsWorld& world = s.screen->World();
+  const auto& pocket = s.screen->Board().Pockets()[1];  // bottom right
+  const float x = s.screen->Config().layout.sliderBottom.rightEnd.x;
+  const Vec2 to = pocket.position - Vec2{x, -1.42f};
+  PlaceAndShoot(s, x, to * (-0.9f / to.Length()));
+  ASSERT_EQ(s.Sent("CarromStrikeForce"), 1);
+
+  // Caught, frozen at the drop point, then settled 2 s after everything stopped.
+  double waited = 0;
+  while (!s.Logged("Ball stopped inside hole") && waited < 5) {
+    s.Run(1.0 / 30);
+    waited += 1.0 / 30;
+  }
+  ASSERT_TRUE(s.Logged("Ball stopped inside hole"));
+  EXPECT_TRUE(s.Logged("Calling round complete pocket"));
+  EXPECT_EQ(world.Position(s.screen->playerStriker), pocket.dropPoint);
+  EXPECT_EQ(s.screen->TintOf(s.screen->playerStriker), s.screen->holeTint);
+  s.Run(1.9);
+  EXPECT_FALSE(s.Logged("called in round complete Handle"));
+  s.Run(0.2);
+  EXPECT_TRUE(s.Logged("called in round complete Handle"));
+  EXPECT_EQ(s.Text("foulDetail"), "You cannot put the Striker");
+  EXPECT_FALSE(world.IsFrozen(s.screen->playerStriker)) << "reset and slid out before the foul";
+  // The penalty 3 s later, then the turn 2 s after it.
+  s.Run(3.1);
+  EXPECT_EQ(s.app.Find("Carrom/foulAnimator")->GetComponent<engine::ui::Animator>()->triggerHistory(),
+            std::vector<std::string>{"foul"});
+  EXPECT_EQ(s.Sent("CarromTurn"), 0);
+  s.Run(2.1);
+  EXPECT_EQ(s.Sent("CarromTurn"), 1);
+  EXPECT_TRUE(s.screen->Manager().goaledColors.empty());
 }

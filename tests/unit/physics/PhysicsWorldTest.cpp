@@ -1,6 +1,7 @@
 // Reports, queued changes, sleeping and the swept sensor test of the physics world.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
@@ -209,4 +210,35 @@ TEST(PhysicsSwept, FastBodyCrossingASmallSensorIsCaught) {
   auto sub = w.OnOverlap(pocket.body, [&](const Touch&) { ++reports; });
   for (int i = 0; i < 5; ++i) w.Step(kStep);
   EXPECT_EQ(reports, 0);
+}
+
+TEST(PhysicsSwept, BounceInsideOneStepStillCrossesTheSensor) {
+  // The sensor sits just in front of a wall; a fast body reaches the wall and turns back within
+  // one step, so its start and end of step both lie well away from the sensor.
+  PhysicsWorld w;
+  BodyDef wall;
+  wall.isStatic = true;
+  const BodyId wallBody = w.CreateBody(wall);
+  EdgeDef edge;
+  edge.points = {{1.0f, -1.0f}, {1.0f, 1.0f}};
+  edge.material.restitution = 1.0f;
+  edge.material.restitutionThreshold = 0.0f;
+  w.AddEdge(wallBody, edge);
+  const Piece pocket = AddDisc(w, {0.93f, 0.0f}, {}, 0.01f, true, true, true);
+  BodyDef bd;
+  bd.position = {0.5f, 0.0f};
+  bd.velocity = {60.0f, 0.0f};
+  bd.bullet = true;
+  const BodyId body = w.CreateBody(bd);
+  CircleDef cd;
+  cd.radius = 0.05f;
+  cd.material.restitution = 1.0f;
+  cd.material.restitutionThreshold = 0.0f;
+  w.AddCircle(body, cd);
+  int reports = 0;
+  auto sub = w.OnOverlap(pocket.body, [&](const Touch&) { ++reports; });
+  w.Step(kStep);
+  EXPECT_LT(w.Velocity(body).x, 0.0f) << "it bounced within the step";
+  EXPECT_GT(std::abs(w.Position(body).x - 0.93f), 0.06f) << "and ended away from the sensor";
+  EXPECT_EQ(reports, 1);
 }
