@@ -5,7 +5,9 @@
 #include <iostream>
 
 #include "app/control/ControlDriver.h"
+#include "core/CoreObjects.h"
 #include "core/PrefKeys.h"
+#include "engine/audio/MixerAudioBackend.h"
 #include "engine/log/DebugLog.h"
 #include "engine/store/ProfilePaths.h"
 
@@ -84,11 +86,16 @@ Client::Client(ClientOptions options) : options_(std::move(options)) {
   engine::Clock& clock = options_.manualClock ? static_cast<engine::Clock&>(manualClock_)
                                               : static_cast<engine::Clock&>(realClock_);
   app_ = std::make_unique<engine::App>(clock);
+  http_ = std::make_unique<engine::HttpClient>(app_->mainQueue());
+  audio_ = engine::OpenAudioBackend(options_.headless, engine::ui::AssetDir() / "sounds",
+                                    [this] { return app_->time().unscaledTime; });
   RegisterScreens();
 }
 
 Client::~Client() {
-  app_.reset();  // behaviours may write preferences as they go
+  http_.reset();  // no answer may arrive while the objects go
+  app_.reset();   // behaviours may write preferences as they go; sources stop on the backend
+  audio_.reset();
   if (store_) store_->Save();
 }
 
@@ -98,6 +105,9 @@ void Client::RegisterScreens() {
   app_->RegisterScene(kFirstScreen, [this](engine::App& app) {
     if (layouts_.InstantiateRoot(app, kFirstScreen) == nullptr)
       engine::Log().Line("screen ", kFirstScreen, ": ", layouts_.error());
+    // DataManager, the wait overlay and the sound players live from the first screen on.
+    core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
+                                  engine::ui::AssetDir(), &layouts_});
   });
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/control/ControlChannel.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/net/http/HttpClient.h"
 #include "engine/runtime/App.h"
 #include "engine/settings/Settings.h"
 #include "engine/store/PreferenceStore.h"
@@ -47,6 +49,8 @@ class Client {
   engine::ManualClock manualClock_;
   engine::RealClock realClock_;
   std::unique_ptr<engine::App> app_;
+  std::unique_ptr<engine::HttpClient> http_;
+  std::unique_ptr<engine::AudioBackend> audio_;
   engine::ui::LayoutLibrary layouts_;
 };
 
