@@ -306,15 +306,46 @@ TEST_F(Http, PictureDownloadDecodesIntoASprite) {
   EXPECT_EQ(refused.picture, nullptr);
 }
 
-TEST(PictureDecoder, RefusesWhatIsNotASafePicture) {
-  std::string why;
-  EXPECT_EQ(engine::DecodePicture("", "empty", &why), nullptr);
-  EXPECT_FALSE(why.empty());
-  // A PNG head claiming 100000 x 1 pixels is refused before anything is allocated for it.
-  static constexpr char kHead[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\0\0\x01\x08\x06\0\0\0";
-  const std::string giant(kHead, sizeof kHead - 1);
-  EXPECT_EQ(engine::DecodePicture(giant, "giant", &why), nullptr);
-  EXPECT_NE(why.find("8192"), std::string::npos) << why;
+TEST(PictureDecoder, DecodesJpegAndRefusesWhatIsNotASafePicture) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 5, 4, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 40, 40, 255));
+  const auto file = std::filesystem::temp_directory_path() / ("vantrelo-jpeg-" + std::to_string(getpid()) + ".jpg");
+  ASSERT_EQ(IMG_SaveJPG(surface, file.c_str(), 90), 0) << IMG_GetError();
+  SDL_FreeSurface(surface);
+  std::ifstream in(file, std::ios::binary);
+  const std::string jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::filesystem::remove(file);
+  auto sprite = engine::DecodePicture(jpeg, "photo.jpg");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->width, 5);
+  EXPECT_EQ(sprite->height, 4);
+  EXPECT_EQ(sprite->rgba[3], 255);
+
+  auto bytes = [](std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"empty", "", "no bytes"},
+      {"a drawing", "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>", "neither PNG nor JPEG"},
+      {"a PNG of 100000 x 1", bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                     0, 1, 0x86, 0xa0, 0, 0, 0, 1, 8, 6, 0, 0, 0}), "4096"},
+      {"a JPEG of 5000 x 5000", bytes({0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0x13, 0x88, 0x13, 0x88, 3, 1, 0x22, 0}), "4096"},
+      {"a JPEG head hiding a drawing", bytes({0xFF, 0xD8, 0xFF, 0xC0, 0xC1, 0x11, 0x0C, 0x02, 0x0D, 0x01, 0x32}) +
+                                           "<svg<svg width='9'/>", "not a picture"},
+      {"a JPEG cut short", jpeg.substr(0, jpeg.size() / 2), "not a picture"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(engine::DecodePicture(c.bytes, c.what, &why), nullptr) << c.what;
+    EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
+  }
 }
 
 }  // namespace

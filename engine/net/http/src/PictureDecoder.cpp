@@ -12,18 +12,60 @@
 namespace engine {
 namespace {
 
-constexpr std::uint32_t kLargestSide = 8192;
+constexpr std::uint32_t kLargestSide = 4096;
 
-// A PNG declares its size up front; refuse giant ones before the decoder allocates them.
-bool PngTooLarge(std::string_view bytes) {
-  static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) return false;
-  auto read32 = [&](std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-  };
-  return read32(16) > kLargestSide || read32(20) > kLargestSide;
+std::uint32_t Big16(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8 | static_cast<unsigned char>(b[at + 1]);
+}
+
+std::uint32_t Big32(std::string_view b, std::size_t at) { return Big16(b, at) << 16 | Big16(b, at + 2); }
+
+bool Starts(std::string_view bytes, std::string_view head) { return bytes.substr(0, head.size()) == head; }
+
+// The size a JPEG declares in its frame header; 0 x 0 when there is none before the scan.
+void JpegSize(std::string_view b, std::uint32_t& width, std::uint32_t& height) {
+  std::size_t i = 2;
+  while (i + 9 <= b.size()) {
+    if (static_cast<unsigned char>(b[i]) != 0xFF) return;
+    const auto marker = static_cast<unsigned char>(b[i + 1]);
+    if (marker == 0xFF) {
+      ++i;  // fill byte
+      continue;
+    }
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      height = Big16(b, i + 5);
+      width = Big16(b, i + 7);
+      return;
+    }
+    if (marker == 0xDA || marker == 0xD9) return;  // scan or end before any frame header
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      i += 2;
+      continue;
+    }
+    i += 2 + Big16(b, i + 2);
+  }
+}
+
+// Only the formats pictures are served in, told by their first bytes, and only sizes we
+// would show: the decoder's other loaders and giant canvases are no business of a download.
+std::string CheckHead(std::string_view bytes, bool& png) {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  if (Starts(bytes, std::string_view("\x89PNG\r\n\x1a\n", 8))) {
+    png = true;
+    if (bytes.size() < 24) return "not a picture: PNG cut short";
+    width = Big32(bytes, 16);
+    height = Big32(bytes, 20);
+  } else if (Starts(bytes, "\xFF\xD8\xFF")) {
+    png = false;
+    JpegSize(bytes, width, height);
+  } else {
+    return "not a picture: neither PNG nor JPEG";
+  }
+  if (width == 0 || height == 0) return "not a picture: no size in its header";
+  if (width > kLargestSide || height > kLargestSide) return "picture larger than 4096 pixels on a side";
+  return {};
 }
 
 struct SurfaceFree {
@@ -43,10 +85,13 @@ SpriteRef DecodePicture(std::string_view bytes, std::string name, std::string* w
 
   if (bytes.empty()) return fail("no bytes");
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("too many bytes");
-  if (PngTooLarge(bytes)) return fail("picture larger than 8192 pixels on a side");
+  bool png = false;
+  if (std::string problem = CheckHead(bytes, png); !problem.empty()) return fail(std::move(problem));
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return fail(SDL_GetError());
-  Surface loaded(IMG_Load_RW(rw, 1));
+  // The format's own loader: the general one tries every format whose test the bytes pass.
+  Surface loaded(png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
+  SDL_RWclose(rw);
   if (!loaded) return fail(std::string("not a picture: ") + IMG_GetError());
   Surface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba) return fail(SDL_GetError());
