@@ -152,8 +152,9 @@ void DebugLog::AppendToFileLocked(const std::string& line) {
 }
 
 DebugLog& Log() {
-  static DebugLog log;
-  return log;
+  // Never destroyed: objects that log from their own static destructors still find it.
+  static DebugLog* log = new DebugLog;
+  return *log;
 }
 
 }  // namespace engine
