@@ -14,6 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::AudioEvent;
@@ -22,21 +23,7 @@ using engine::RecordingAudioBackend;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vantrelo-audio-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testsupport::TempDir;
 
 // A mono 16-bit PCM tone of the given length.
 void WriteWav(const fs::path& file, double seconds, int rate = 22050) {

@@ -10,6 +10,7 @@
 
 #include "engine/log/DebugLog.h"
 #include "engine/log/Redaction.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::DebugLog;
@@ -17,26 +18,8 @@ using engine::LogOptions;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vantrelo-log-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadAll;
+using testsupport::TempDir;
 
 LogOptions Quiet() {
   LogOptions options;

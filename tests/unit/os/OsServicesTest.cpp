@@ -17,32 +17,15 @@
 #include "engine/os/RecordingOsServices.h"
 #include "engine/os/StoreUpdates.h"
 #include "engine/settings/Settings.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vantrelo-os-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadAll;
+using testsupport::TempDir;
 
 bool WaitForFile(const fs::path& file) {
   const auto end = std::chrono::steady_clock::now() + 5s;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/settings/Settings.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::Settings;
@@ -16,24 +17,7 @@ using engine::SettingsSources;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vantrelo-settings-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-    return path_ / name;
-  }
-
- private:
-  fs::path path_;
-};
+using testsupport::TempDir;
 
 TEST(Settings, DefaultsAreTheShippedFileAndPointAtTheLocalService) {
   const char* assets = std::getenv("VANTRELO_ASSETS");

@@ -15,33 +15,15 @@
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/store/ProfilePaths.h"
 #include "engine/store/SqlitePreferenceStore.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::PreferenceStore;
 
 namespace {
 
-// A fresh folder per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vantrelo-store-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadAll;
+using testsupport::TempDir;
 
 // Runs the shared cases on both stores; Reopen stands for "the program ran again".
 struct Kind {
