@@ -104,7 +104,9 @@ void CarromScreen::Start() {
 void CarromScreen::OnDestroy() { app().SetPhysicsStep(nullptr); }
 
 void CarromScreen::Update() {
-  if (gm_) gm_->Update();
+  if (!gm_) return;
+  gm_->Update();
+  RunSmoothing(static_cast<float>(time().deltaTime));
 }
 
 void CarromScreen::FixedUpdate() {
@@ -113,6 +115,41 @@ void CarromScreen::FixedUpdate() {
   if (gm_->pucksInMovement) {
     if (gm_->a == 1 && myStriker->dataSent) SendPieceStates();
     gm_->a = gm_->a + 1 > 10 ? 0 : gm_->a + 1;
+  }
+  gm_->OpponentTurnReplication();
+}
+
+void CarromScreen::OnApplicationPause(bool paused) {
+  if (gm_) gm_->OnApplicationPause(paused);
+}
+
+void CarromScreen::RunSmoothing(float dt) {
+  constexpr float kDuration = 0.1f;
+  const std::vector<Smoothing> running = std::move(smoothing_);
+  smoothing_.clear();
+  for (Smoothing s : running) {
+    if (!world_->Exists(s.piece)) continue;
+    if (!s.started) {
+      s.started = true;
+      s.startPosition = world_->Position(s.piece);
+      s.startVelocity = world_->Velocity(s.piece);
+      s.startSpin = world_->AngularVelocity(s.piece);
+      s.elapsed = 0.0f;
+    }
+    const Vec2 toPos{s.targetPosition.x, s.targetPosition.y};
+    const Vec2 toVel{s.targetVelocity.x, s.targetVelocity.y};
+    if (s.elapsed >= kDuration) {
+      Place(s.piece, toPos);
+      world_->SetVelocity(s.piece, toVel);
+      world_->SetAngularVelocity(s.piece, s.targetVelocity.z);
+      continue;  // done
+    }
+    const float f = std::clamp(s.elapsed / kDuration, 0.0f, 1.0f);
+    Place(s.piece, s.startPosition + (toPos - s.startPosition) * f);
+    world_->SetVelocity(s.piece, s.startVelocity + (toVel - s.startVelocity) * f);
+    world_->SetAngularVelocity(s.piece, s.startSpin + (s.targetVelocity.z - s.startSpin) * f);
+    s.elapsed += dt;
+    smoothing_.push_back(s);
   }
 }
 
@@ -342,6 +379,31 @@ void CarromScreen::SetStrikerDataSent(bool sent) { myStriker->dataSent = sent; }
 void CarromScreen::FillLoader(bool local, float amount) {
   gameObject()->FindChild(local ? "playerLoader" : "opponentLoader")->GetComponent<engine::ui::Image>()->SetFillAmount(amount);
 }
+
+void CarromScreen::StrikeMoveSocket(float posX) { OpponentStriker->SocketReviceStrikeMove(posX); }
+void CarromScreen::OpponentAngel(float x, float y, float z) { OppOfflineStriker->SetSocketAngel(x, y, z); }
+void CarromScreen::OpponentAngelOff() { OppOfflineStriker->SetSocketAngelOff(); }
+void CarromScreen::OpponentForce(float x, float y, float z) { OppOfflineStriker->SetSocketForce(x, y, z); }
+
+void CarromScreen::SetOpponentStrikerState(Vec3 position, Vec3 velocity, float angularVelocity) {
+  Place(opponentStriker, {position.x, position.y});
+  world_->SetVelocity(opponentStriker, {velocity.x, velocity.y});
+  world_->SetAngularVelocity(opponentStriker, angularVelocity);
+}
+
+void CarromScreen::ArmOpponentStopCheck() { opponentStrikerAnimator->isMoving = true; }
+
+void CarromScreen::InterpolatePuck(GameObject piece, Vec3 position, Vec3 velocityAndSpin) {
+  Smoothing s;
+  s.piece = piece;
+  s.targetPosition = position;
+  s.targetVelocity = velocityAndSpin;
+  smoothing_.push_back(s);
+}
+
+float CarromScreen::PuckSpeed(GameObject piece) const { return world_->Speed(piece); }
+
+void CarromScreen::ShowPausePanel(bool shown) { gameObject()->FindChild("pauseObj")->SetActive(shown); }
 
 void CarromScreen::WinUserShow() {
   ++winShownCount;

@@ -1,6 +1,7 @@
 // Building the carrom messages: common fields first, the message's own, then "RoomId".
 #include "carrom/CarromSocketManager.h"
 
+#include "carrom/OfflineGameManager.h"
 #include "contract/NumberText.h"
 
 namespace carrom {
@@ -21,8 +22,16 @@ ordered_json VecJson(const Vec3& v) {
 
 }  // namespace
 
+CarromSocketManager* CarromSocketManager::Instance = nullptr;
+
 CarromSocketManager::CarromSocketManager(Relay relay, SenderSource sender)
-    : relay_(std::move(relay)), sender_(std::move(sender)) {}
+    : relay_(std::move(relay)), sender_(std::move(sender)) {
+  if (!Instance) Instance = this;
+}
+
+CarromSocketManager::~CarromSocketManager() {
+  if (Instance == this) Instance = nullptr;
+}
 
 int CarromSocketManager::GetCurrentPlayerNo() const { return sender_ ? sender_().playerNo : 0; }
 
@@ -79,5 +88,101 @@ void CarromSocketManager::TriggerPucks(float timestamp, const std::vector<Vec3>&
 
 void CarromSocketManager::SendPauseDataCarrom() { Send("CarromPause", ordered_json::object()); }
 void CarromSocketManager::SendResumeDataCarrom() { Send("CarromResume", ordered_json::object()); }
+
+namespace {
+
+using nlohmann::json;
+
+float Number(const json& o, const char* key) {
+  return o.is_object() && o.contains(key) && o[key].is_number() ? o[key].get<float>() : 0.0f;
+}
+
+std::string TextOf(const json& o, const char* key) {
+  return o.is_object() && o.contains(key) && o[key].is_string() ? o[key].get<std::string>() : std::string();
+}
+
+std::vector<Vec3> Vectors(const json& o, const char* key) {
+  std::vector<Vec3> out;
+  if (!o.is_object() || !o.contains(key) || !o[key].is_array()) return out;
+  for (const json& v : o[key]) out.push_back({Number(v, "x"), Number(v, "y"), Number(v, "z")});
+  return out;
+}
+
+}  // namespace
+
+bool CarromSocketManager::PassesFilter(const json& data) const {
+  if (!match || !sender_ || !data.is_object()) return false;
+  const CarromSender me = sender_();
+  const int playerNo = data.contains("PlayerNo") && data["PlayerNo"].is_number_integer() ? data["PlayerNo"].get<int>() : 0;
+  return TextOf(data, "PlayerID") != me.playerId && TextOf(data, "TournamentID") == me.tournamentId &&
+         TextOf(data, "RoomId") == me.roomId && playerNo != me.playerNo;
+}
+
+void CarromSocketManager::SetNextPlayer(const json& data) {
+  if (PassesFilter(data) && !match->isServer) match->NextPlayerTurn();
+}
+
+void CarromSocketManager::SetStrikeMove(const json& data) {
+  if (PassesFilter(data)) match->StrikeMoveSocket(Number(data, "SliderPos"));
+}
+
+void CarromSocketManager::SetStrikeAngle(const json& data) {
+  if (!PassesFilter(data)) return;
+  match->OpponentAngel(Number(data, "SliderAngleX"), Number(data, "SliderAngleY"),
+                                              Number(data, "SliderAngleZ"));
+}
+
+void CarromSocketManager::SetStrikeAngleOff(const json& data) {
+  if (PassesFilter(data)) match->OpponentAngelOff();
+}
+
+void CarromSocketManager::SetStrikeForce(const json& data) {
+  if (!PassesFilter(data)) return;
+  match->OpponentForce(Number(data, "ForceAngleX"), Number(data, "ForceAngleY"),
+                                              Number(data, "ForceAngleZ"));
+}
+
+void CarromSocketManager::PucksTrigger(const json& data) {
+  if (!PassesFilter(data)) return;
+  match->Trigger(Vectors(data, "BallData"), Vectors(data, "StrikerData"),
+                                        Number(data, "Timestamp"));
+}
+
+void CarromSocketManager::CarromGoal(const json& data) {
+  if (!PassesFilter(data)) return;
+  match->Log("Opponent goaled");
+  const bool integral = data.contains("pottedPuck") && data["pottedPuck"].is_number_integer();
+  match->SocketGoaledColor(integral ? data["pottedPuck"].get<int>() : -1);
+}
+
+void CarromSocketManager::CarromPause(const json& data) {
+  if (PassesFilter(data)) match->OpponentPause();
+}
+
+void CarromSocketManager::CarromResume(const json& data) {
+  if (PassesFilter(data)) match->OpponentResume();
+}
+
+bool CarromSocketManager::Handle(const std::string& ev, const json& data) {
+  using Handler = void (CarromSocketManager::*)(const json&);
+  static const std::pair<const char*, Handler> kTable[] = {
+      {"CarromTurn", &CarromSocketManager::SetNextPlayer},
+      {"CarromStrikeMove", &CarromSocketManager::SetStrikeMove},
+      {"CarromStrikeAngel", &CarromSocketManager::SetStrikeAngle},
+      {"CarromStrikeAngelOff", &CarromSocketManager::SetStrikeAngleOff},
+      {"CarromStrikeForce", &CarromSocketManager::SetStrikeForce},
+      {"TriggerPucks", &CarromSocketManager::PucksTrigger},
+      {"GoalPucks", &CarromSocketManager::CarromGoal},
+      {"CarromPause", &CarromSocketManager::CarromPause},
+      {"CarromResume", &CarromSocketManager::CarromResume},
+  };
+  for (const auto& [name, handler] : kTable) {
+    if (ev == name) {
+      (this->*handler)(data);
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace carrom

@@ -14,10 +14,12 @@ OfflineGameManager::OfflineGameManager(CarromMatchPort& port, CarromSocketManage
     : port_(port), socket_(socket) {
   if (!Instance) Instance = this;
   playingPlayer = &player;
+  socket_.match = this;
 }
 
 OfflineGameManager::~OfflineGameManager() {
   if (Instance == this) Instance = nullptr;
+  if (socket_.match == this) socket_.match = nullptr;
 }
 
 // ---- set-up ----
@@ -320,6 +322,85 @@ void OfflineGameManager::ShowFoulMessage() {
 
 void OfflineGameManager::GoaledColor(GoaledPuck goaled) { goaledColors.push_back(goaled); }
 
+// ---- the remote player's shots ----
+
+void OfflineGameManager::StrikeMoveSocket(float posX) { port_.StrikeMoveSocket(posX); }
+
+void OfflineGameManager::Trigger(std::vector<Vec3> pucksData, std::vector<Vec3> strikerData, float timestamp) {
+  receivedData[timestamp] = {std::move(pucksData), std::move(strikerData)};
+  startMovement = true;
+  port_.ArmOpponentStopCheck();
+}
+
+void OfflineGameManager::OpponentTurnReplication() {
+  if (!startMovement) return;
+  if (receivedData.empty()) {
+    startMovement = false;
+    return;
+  }
+  auto oldest = receivedData.begin();
+  const auto [blocks, strikerState] = std::move(oldest->second);
+  receivedData.erase(oldest);
+  if (isServer) return;  // our own shot: we are the authority
+
+  auto neg = [](Vec3 v) { return Vec3{-v.x, -v.y, -v.z}; };
+  if (strikerState.size() >= 3) {
+    const Vec3 v = strikerState[1];
+    port_.SetOpponentStrikerState(neg(strikerState[0]), Vec3{-v.x, -v.y, 0.0f}, -strikerState[2].x);
+  }
+  for (std::size_t k = 0; k < pucks.size() && 3 * k + 1 < blocks.size(); ++k) {
+    const Vec3 p = blocks[3 * k];
+    const Vec3 v = blocks[3 * k + 1];
+    port_.InterpolatePuck(pucks[k].gameObject, Vec3{-p.x, -p.y, p.z}, neg(v));
+  }
+  const bool allSlow = std::all_of(pucks.begin(), pucks.end(),
+                                   [this](const Puck& p) { return port_.PuckSpeed(p.gameObject) <= 0.01f; });
+  if (allSlow) {
+    startMovement = false;
+    port_.Log("All pucks have stopped moving");
+  }
+}
+
+void OfflineGameManager::SocketGoaledColor(int index) {
+  if (index == 69) {
+    GoaledColor({Color::STRIKER_COLOR, port_.OpponentStrikerObject()});
+    return;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) >= pucks.size()) return;
+  const Puck& p = pucks[static_cast<std::size_t>(index)];
+  port_.Log("Goaled Colour = " + std::string(ColorName(p.puckcolor)));
+  GoaledColor({p.puckcolor, p.gameObject});
+}
+
+void OfflineGameManager::OpponentPause() {
+  port_.SetTimeScale(0.0f);
+  port_.ShowPausePanel(true);
+}
+
+void OfflineGameManager::OpponentResume() {
+  port_.SetTimeScale(1.0f);
+  port_.ShowPausePanel(false);
+}
+
+void OfflineGameManager::OnApplicationPause(bool paused) {
+  if (paused) {
+    socket_.SendPauseDataCarrom();
+    return;
+  }
+  socket_.SendResumeDataCarrom();
+  if (pauseCounter == 1) RemoveForInactivity();
+  pauseCounter += 1;
+}
+
+void OfflineGameManager::RemoveForInactivity() {
+  port_.SetTimeScale(1.0f);
+  port_.PlaySound("click");
+  port_.StopSound("gameover");
+  port_.StopSound("tick");
+  port_.LeaveRoom();
+  port_.ShowInactivityPanel();
+}
+
 // ---- turns ----
 
 void OfflineGameManager::SendTurnByUser() {
@@ -380,14 +461,7 @@ void OfflineGameManager::OnTurnTimeEnds(int /*turn*/) {
   if (currentLoader == Loader::Local) {
     port_.LightLifeMarker(true, lifeCounter);
     lifeCounter += 1;
-    if (lifeCounter == 3) {
-      port_.SetTimeScale(1.0f);
-      port_.PlaySound("click");
-      port_.StopSound("gameover");
-      port_.StopSound("tick");
-      port_.LeaveRoom();
-      port_.ShowInactivityPanel();
-    }
+    if (lifeCounter == 3) RemoveForInactivity();
   } else if (opponentlifeCounter < 3) {
     port_.LightLifeMarker(false, opponentlifeCounter);
     opponentlifeCounter += 1;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "carrom/CarromSocketManager.h"
 #include "carrom/Puck.h"
 
 namespace carrom {
@@ -56,6 +57,20 @@ class CarromMatchPort {
   virtual void SetCanStrike(bool canStrike) = 0;    // the local striker
   virtual void SetStrikerDataSent(bool sent) = 0;   // the local striker's state streaming
   virtual void FillLoader(bool local, float amount) = 0;
+
+  // The remote side. Slider and aim values come in the sender's frame (the receivers negate);
+  // states are handed over already turned into our frame.
+  virtual void StrikeMoveSocket(float posX) = 0;          // the remote slider glides there
+  virtual void OpponentAngel(float x, float y, float z) = 0;
+  virtual void OpponentAngelOff() = 0;
+  virtual void OpponentForce(float x, float y, float z) = 0;
+  virtual void SetOpponentStrikerState(Vec3 position, Vec3 velocity, float angularVelocity) = 0;
+  virtual void ArmOpponentStopCheck() = 0;                // the remote striker waits for all-stopped
+  // Two 0.1 s smoothing motions of a piece: to a position, and to a velocity with spin.
+  virtual void InterpolatePuck(GameObject piece, Vec3 position, Vec3 velocityAndSpin) = 0;
+  virtual float PuckSpeed(GameObject piece) const = 0;
+  virtual GameObject OpponentStrikerObject() const = 0;
+  virtual void ShowPausePanel(bool shown) = 0;
 
   // Leaving and the end of the match.
   virtual void WinUserShow() = 0;  // homeButtonResultScreen and winScreen shown

@@ -52,6 +52,7 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
 
   // Parts the screen's objects share.
@@ -110,6 +111,16 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   void SetCanStrike(bool canStrike) override;
   void SetStrikerDataSent(bool sent) override;
   void FillLoader(bool local, float amount) override;
+  void StrikeMoveSocket(float posX) override;
+  void OpponentAngel(float x, float y, float z) override;
+  void OpponentAngelOff() override;
+  void OpponentForce(float x, float y, float z) override;
+  void SetOpponentStrikerState(Vec3 position, Vec3 velocity, float angularVelocity) override;
+  void ArmOpponentStopCheck() override;
+  void InterpolatePuck(GameObject piece, Vec3 position, Vec3 velocityAndSpin) override;
+  float PuckSpeed(GameObject piece) const override;
+  GameObject OpponentStrikerObject() const override { return opponentStriker; }
+  void ShowPausePanel(bool shown) override;
   void WinUserShow() override;
   void SetTimeScale(float scale) override;
   void LeaveRoom() override;
@@ -136,6 +147,18 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   void MakeUi();
   void SyncObjects();
   void SendPieceStates();
+  void RunSmoothing(float dt);
+
+  // A running pair of smoothing motions of one piece (InterpolatePuckPosition / Velocity).
+  struct Smoothing {
+    GameObject piece = 0;
+    Vec3 targetPosition, targetVelocity;
+    Vec2 startPosition, startVelocity;
+    float startSpin = 0.0f;
+    float elapsed = 0.0f;
+    bool started = false;
+  };
+  std::vector<Smoothing> smoothing_;
 
   CarromScreenConfig config_;
   std::unique_ptr<PhysicsWorld> world_;

@@ -23,13 +23,19 @@ struct Vec3 {
   float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+class OfflineGameManager;
+
 class CarromSocketManager {
  public:
+  static CarromSocketManager* Instance;
   // relay: hands a message name and its object to the room relay (the real-time channel's Senddata).
   using Relay = std::function<void(const std::string& ev, const nlohmann::ordered_json& data)>;
   using SenderSource = std::function<CarromSender()>;
 
   CarromSocketManager(Relay relay, SenderSource sender);
+  ~CarromSocketManager();
+  CarromSocketManager(const CarromSocketManager&) = delete;
+  CarromSocketManager& operator=(const CarromSocketManager&) = delete;
 
   bool isOpenWin = false;
   bool isOtherPlayLeft = false;
@@ -48,6 +54,24 @@ class CarromSocketManager {
   void TriggerPucks(float timestamp, const std::vector<Vec3>& ballData, const std::vector<Vec3>& strikerData);
   void SendPauseDataCarrom();
   void SendResumeDataCarrom();
+
+  // Receiving: the real-time channel hands each carrom message's "data" object to its handler.
+  // A message passes only on the carrom screen, from another player id and seat, for our
+  // tournament and room; "CarromTurn" also only while it is not our turn.
+  bool PassesFilter(const nlohmann::json& data) const;
+  void SetNextPlayer(const nlohmann::json& data);
+  void SetStrikeMove(const nlohmann::json& data);
+  void SetStrikeAngle(const nlohmann::json& data);
+  void SetStrikeAngleOff(const nlohmann::json& data);
+  void SetStrikeForce(const nlohmann::json& data);
+  void PucksTrigger(const nlohmann::json& data);
+  void CarromGoal(const nlohmann::json& data);
+  void CarromPause(const nlohmann::json& data);
+  void CarromResume(const nlohmann::json& data);
+  // Dispatches by message name; false for a name that is not a carrom message.
+  bool Handle(const std::string& ev, const nlohmann::json& data);
+  // The match controller of the carrom screen while it shows (it binds and unbinds itself).
+  OfflineGameManager* match = nullptr;
 
  private:
   void Send(const std::string& ev, nlohmann::ordered_json fields);

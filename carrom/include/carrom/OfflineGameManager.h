@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ class OfflineGameManager {
   int a = 1;  // send cadence of piece states: one step in eleven
   std::vector<GameObject> allPuck;
   float turnTime = 60.0f;  // LevelManager.turnTime
+  // Mirrored piece states by the sender's time stamp: (piece blocks, striker block).
+  std::map<float, std::pair<std::vector<Vec3>, std::vector<Vec3>>> receivedData;
+  int pauseCounter = 0;
 
   // Set-up.
   void SetWinScore(int score);
@@ -85,6 +89,21 @@ class OfflineGameManager {
   void ShowFoulMessage();
   void GoaledColor(GoaledPuck goaled);
 
+  // The remote player's shots, as their messages arrive.
+  void StrikeMoveSocket(float posX);
+  void OpponentAngel(float x, float y, float z) { port_.OpponentAngel(x, y, z); }
+  void OpponentAngelOff() { port_.OpponentAngelOff(); }
+  void OpponentForce(float x, float y, float z) { port_.OpponentForce(x, y, z); }
+  void Log(const std::string& line) { port_.Log(line); }
+  void Trigger(std::vector<Vec3> pucksData, std::vector<Vec3> strikerData, float timestamp);
+  // One physics step of mirroring: the oldest waiting state is applied.
+  void OpponentTurnReplication();
+  void SocketGoaledColor(int index);
+  void OpponentPause();
+  void OpponentResume();
+  // This app going to the background and back.
+  void OnApplicationPause(bool paused);
+
   // Turns.
   void SendTurnByUser();
   void NextPlayerTurn();
@@ -103,6 +122,7 @@ class OfflineGameManager {
  private:
   void NewTurnStart();
   void ScheduleTurnHandOver();
+  void RemoveForInactivity();
   void SetFoulDetail(const std::string& text);
   void UpdateTurnTimer();
   void UpdateMatchClock();

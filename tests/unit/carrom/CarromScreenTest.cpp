@@ -20,12 +20,12 @@ namespace {
 constexpr double kFrame = 1.0 / 30;
 
 struct Screen {
-  explicit Screen(int seat = 1) {
+  explicit Screen(int seat = 1, std::string playerId = "me") {
     CarromScreenConfig cfg;
     EXPECT_TRUE(LoadCarromLayout(DefaultCarromLayoutPath(), cfg.layout));
     cfg.playerNo = seat;
     cfg.relay = [this](const std::string& ev, const nlohmann::ordered_json& d) { sent.push_back({ev, d}); };
-    cfg.sender = [seat] { return CarromSender{"me", "t1", seat, "room1"}; };
+    cfg.sender = [seat, playerId] { return CarromSender{playerId, "t1", seat, "room1"}; };
     cfg.log = [this](const std::string& line) { log.push_back(line); };
     cfg.playSound = [this](const std::string& name, float) { sounds.push_back(name); };
     app.RegisterScene("Carrom", [cfg](engine::App& a) { CreateCarromScreen(a, cfg); });
@@ -223,4 +223,87 @@ TEST(CarromScreen, PocketedStrikerSettlesTwoSecondsLaterAsAFoul) {
   s.Run(2.1);
   EXPECT_EQ(s.Sent("CarromTurn"), 1);
   EXPECT_TRUE(s.screen->Manager().goaledColors.empty());
+}
+
+namespace {
+
+// Two phones in one room: every message goes to both (the server echoes to its sender too).
+struct Room {
+  Room() : one(1, "alice"), two(2, "bob") {}
+  void Pump() {
+    for (Screen* from : {&one, &two}) {
+      for (; delivered[from == &two] < from->sent.size(); ++delivered[from == &two]) {
+        const auto& [ev, data] = from->sent[delivered[from == &two]];
+        const nlohmann::json plain = nlohmann::json::parse(data.dump());
+        one.screen->Socket().Handle(ev, plain);
+        two.screen->Socket().Handle(ev, plain);
+      }
+    }
+  }
+  void Run(double seconds) {
+    for (double t = 0; t + 1e-9 < seconds; t += kFrame) {
+      one.Run(kFrame);
+      two.Run(kFrame);
+      Pump();
+    }
+  }
+  void Pointer(engine::PointerPhase phase, Vec2 at) {
+    one.app.input().Feed({phase, {at.x, at.y}, engine::PointerSpace::World});
+    Run(kFrame);
+  }
+  Screen one, two;
+  std::size_t delivered[2] = {0, 0};
+};
+
+}  // namespace
+
+TEST(CarromScreen, TheWatchingPhoneMirrorsTheShotAndSettlesItTheSameWay) {
+  Room room;
+  room.Run(1.2);
+  OfflineGameManager& a = room.one.screen->Manager();
+  OfflineGameManager& b = room.two.screen->Manager();
+  ASSERT_TRUE(a.isServer);
+  ASSERT_FALSE(b.isServer);
+  PhysicsWorld& wa = room.one.screen->World();
+  PhysicsWorld& wb = room.two.screen->World();
+  // Seat 2 sees the layout turned by 180 degrees.
+  ASSERT_EQ(room.two.screen->Socket().posList.size(), 19u);
+  EXPECT_EQ(wb.Position(b.pucks[1].gameObject), (Vec2{-wa.Position(a.pucks[1].gameObject).x,
+                                                      -wa.Position(a.pucks[1].gameObject).y}));
+
+  // Seat 1 slides to x = 0.45: seat 2's top striker glides to -0.45.
+  const Vec2 handle = room.one.screen->downStrikerMover->HandlePosition();
+  room.Pointer(engine::PointerPhase::Down, handle);
+  room.Pointer(engine::PointerPhase::Move, {0.45f, handle.y});
+  room.Pointer(engine::PointerPhase::Up, {0.45f, handle.y});
+  room.Run(1.0);
+  EXPECT_NEAR(wb.Position(room.two.screen->opponentStriker).x, -0.45f, 0.01f);
+
+  // The aim shows on the other phone; the shot makes its striker solid there.
+  const Vec2 at = wa.Position(room.one.screen->playerStriker);
+  const Vec2 pull{at.x * 2.2f, at.y * 2.2f};
+  room.Pointer(engine::PointerPhase::Down, at);
+  room.Pointer(engine::PointerPhase::Move, pull);
+  EXPECT_TRUE(room.two.screen->OppOfflineStriker->DotsShowing());
+  room.Pointer(engine::PointerPhase::Up, pull);
+  EXPECT_FALSE(room.two.screen->OppOfflineStriker->DotsShowing());
+  room.Run(0.1);
+  EXPECT_FALSE(wb.IsSensor(room.two.screen->Board().MainCollider(room.two.screen->opponentStriker)));
+
+  room.Run(14.0);
+  // Both settled the shot and agree on whose turn it is now, the scores and the board.
+  EXPECT_TRUE(room.two.Logged("Calling round complete") || room.two.Logged("Calling round complete pocket"));
+  EXPECT_EQ(a.playingPlayer == &a.player, b.playingPlayer == &b.opponentPlayer);
+  EXPECT_EQ(a.player.score, b.opponentPlayer.score);
+  EXPECT_EQ(a.opponentPlayer.score, b.player.score);
+  ASSERT_EQ(a.pucks.size(), b.pucks.size());
+  for (std::size_t k = 0; k < a.pucks.size(); ++k) {
+    EXPECT_EQ(a.pucks[k].puckcolor, b.pucks[k].puckcolor) << k;
+    const Vec2 pa = wa.Position(a.pucks[k].gameObject);
+    const Vec2 pb = wb.Position(b.pucks[k].gameObject);
+    EXPECT_NEAR(pa.x, -pb.x, 0.02f) << k;  // 0.02 units: under 4 mm
+    EXPECT_NEAR(pa.y, -pb.y, 0.02f) << k;
+  }
+  // Nothing echoed back moved the shooting phone.s own board.
+  EXPECT_TRUE(a.receivedData.empty());
 }

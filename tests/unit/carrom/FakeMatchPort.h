@@ -92,7 +92,35 @@ class FakeMatchPort : public CarromMatchPort {
   void SetCanStrike(bool v) override { canStrike = v; }
   void SetStrikerDataSent(bool v) override { dataSent = v; }
   void FillLoader(bool local, float amount) override { loader[local] = amount; }
+  void StrikeMoveSocket(float posX) override { remote.push_back("move " + std::to_string(posX)); }
+  void OpponentAngel(float, float, float) override { remote.push_back("angel"); }
+  void OpponentAngelOff() override { remote.push_back("angel off"); }
+  void OpponentForce(float, float, float) override { remote.push_back("force"); }
+  void SetOpponentStrikerState(Vec3 p, Vec3 v, float w) override { strikerStates.push_back({p, v, w}); }
+  void ArmOpponentStopCheck() override { ++armed; }
+  void InterpolatePuck(GameObject piece, Vec3 p, Vec3 v) override { smoothed.push_back({piece, p, v}); }
+  float PuckSpeed(GameObject piece) const override {
+    auto it = speeds.find(piece);
+    return it == speeds.end() ? 0.0f : it->second;
+  }
+  GameObject OpponentStrikerObject() const override { return 70; }
+  void ShowPausePanel(bool shown) override { pausePanel = shown; }
   void WinUserShow() override { ++winShown; }
+
+  struct StrikerState {
+    Vec3 p, v;
+    float w;
+  };
+  struct Smoothed {
+    GameObject piece;
+    Vec3 p, v;
+  };
+  std::vector<std::string> remote;
+  std::vector<StrikerState> strikerStates;
+  std::vector<Smoothed> smoothed;
+  std::map<GameObject, float> speeds;
+  int armed = 0;
+  bool pausePanel = false;
   void SetTimeScale(float scale) override { timeScale = scale; }
   void LeaveRoom() override { ++leftRoom; }
   void ShowInactivityPanel() override { ++inactivityShown; }

@@ -53,3 +53,81 @@ TEST(CarromMessages, SenderIsReadWhenSending) {
   EXPECT_EQ(out[0]["PlayerNo"], 2);
   EXPECT_EQ(out[1]["RoomId"], "");
 }
+
+TEST(CarromMessages, ReceiveFilter) {
+  struct Case {
+    const char* what;
+    nlohmann::json data;
+    bool passes;
+  };
+  auto msg = [](const char* player, const char* tour, int seat, const char* room) {
+    return nlohmann::json{{"PlayerID", player}, {"TournamentID", tour}, {"PlayerNo", seat}, {"RoomId", room}};
+  };
+  const Case cases[] = {
+      {"the other player", msg("them", "t1", 2, "room1"), true},
+      {"our own echo", msg("me", "t1", 2, "room1"), false},
+      {"our own seat", msg("them", "t1", 1, "room1"), false},
+      {"another tournament", msg("them", "t2", 2, "room1"), false},
+      {"another room", msg("them", "t1", 2, "room9"), false},
+      {"no seat reads as 0", {{"PlayerID", "them"}, {"TournamentID", "t1"}, {"RoomId", "room1"}}, true},
+      {"not an object", nlohmann::json::array(), false},
+      {"seat of the wrong type", {{"PlayerID", "them"}, {"TournamentID", "t1"}, {"PlayerNo", "2"}, {"RoomId", "room1"}},
+       true},
+  };
+  Match m;  // seat 1, our turn
+  for (const Case& c : cases) EXPECT_EQ(m.socket.PassesFilter(c.data), c.passes) << c.what;
+
+  // "CarromTurn" is taken only while it is not our turn.
+  const auto turn = msg("them", "t1", 2, "room1");
+  m.socket.Handle("CarromTurn", turn);
+  EXPECT_EQ(m.gm.playingPlayer, &m.gm.player) << "ignored on our own turn";
+  m.gm.NextPlayerTurn();
+  ASSERT_FALSE(m.gm.isServer);
+  m.socket.Handle("CarromTurn", turn);
+  EXPECT_EQ(m.gm.playingPlayer, &m.gm.player) << "the remote player handed the turn back";
+  EXPECT_FALSE(m.socket.Handle("SnakeData", turn));
+}
+
+TEST(CarromMessages, NothingPassesOffTheCarromScreen) {
+  CarromSocketManager s(nullptr, [] { return CarromSender{"me", "t1", 1, "room1"}; });
+  EXPECT_FALSE(s.PassesFilter({{"PlayerID", "them"}, {"TournamentID", "t1"}, {"PlayerNo", 2}, {"RoomId", "room1"}}));
+}
+
+TEST(CarromMessages, DecodingOfReceivedValues) {
+  Match m;
+  m.Board(9, 9, true);
+  m.gm.NextPlayerTurn();  // the remote player's turn
+  const nlohmann::json head = {{"PlayerID", "them"}, {"TournamentID", "t1"}, {"PlayerNo", 2}, {"RoomId", "room1"}};
+  auto with = [&](nlohmann::json extra) {
+    nlohmann::json d = head;
+    d.update(extra);
+    return d;
+  };
+  m.socket.Handle("CarromStrikeMove", with({{"SliderPos", 0.8}}));
+  m.socket.Handle("CarromStrikeAngel", with({{"SliderAngleX", 1.2}}));
+  m.socket.Handle("CarromStrikeAngelOff", head);
+  m.socket.Handle("CarromStrikeForce", with({{"ForceAngleX", "fast"}}));
+  EXPECT_EQ(m.port.remote, (std::vector<std::string>{"move 0.800000", "angel", "angel off", "force"}));
+
+  m.socket.Handle("TriggerPucks", with({{"Timestamp", 3.5},
+                                        {"BallData", {{{"x", 1}, {"y", 2}}, {{"x", 3}, {"y", 4}, {"z", 5}}, {}}},
+                                        {"StrikerData", {{{"x", 0.5}}, {}, {{"x", 2}, {"y", 3.5}}}}}));
+  ASSERT_EQ(m.gm.receivedData.count(3.5f), 1u);
+  const auto& [balls, striker] = m.gm.receivedData[3.5f];
+  ASSERT_EQ(balls.size(), 3u);
+  EXPECT_EQ(balls[0].y, 2.0f);
+  EXPECT_EQ(balls[0].z, 0.0f) << "a missing number reads as 0";
+  EXPECT_EQ(balls[1].z, 5.0f);
+  EXPECT_EQ(striker.size(), 3u);
+  EXPECT_TRUE(m.gm.startMovement);
+  EXPECT_EQ(m.port.armed, 1);
+
+  m.socket.Handle("GoalPucks", {{"PlayerID", "them"}, {"TournamentID", "t1"}, {"RoomId", "room1"}, {"pottedPuck", 69}});
+  m.socket.Handle("GoalPucks", with({{"pottedPuck", 3}}));
+  m.socket.Handle("GoalPucks", with({{"pottedPuck", 40}}));
+  ASSERT_EQ(m.gm.goaledColors.size(), 2u);
+  EXPECT_EQ(m.gm.goaledColors[0].color, Color::STRIKER_COLOR);
+  EXPECT_EQ(m.gm.goaledColors[1].gameObject, m.gm.pucks[3].gameObject);
+  EXPECT_TRUE(m.port.Logged("Opponent goaled"));
+  EXPECT_TRUE(m.port.Logged("Goaled Colour = WHITE"));
+}

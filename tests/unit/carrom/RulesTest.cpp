@@ -323,3 +323,74 @@ TEST(CarromNames, LongNamesAreShortened) {
   };
   for (const Case& c : cases) EXPECT_EQ(OfflineGameManager::UserNameStringManage(c.in), c.out) << c.in;
 }
+
+TEST(CarromMirror, StatesAreAppliedOldestFirstOnePerStepAndNegated) {
+  Match m;
+  m.Board(1, 1, false);  // two pieces
+  m.gm.NextPlayerTurn();  // watching the remote player
+  auto states = [](float v) {
+    return std::vector<Vec3>{{v, 1, 0}, {2, -3, 0.5f}, {0, 0, 0}, {v, 2, 0}, {0, 0, 0}, {0, 0, 0}, {9, 9, 0}};
+  };
+  const std::vector<Vec3> striker = {{0.1f, 1.42f, 0}, {1, 2, 0}, {0.25f, 0, 0}};
+  m.gm.Trigger(states(0.3f), striker, 3.0f);
+  m.gm.Trigger(states(0.1f), striker, 1.0f);
+  m.gm.Trigger(states(0.2f), striker, 2.0f);
+  m.gm.Trigger(states(0.25f), striker, 2.0f);  // the same stamp replaces
+  m.port.speeds[m.gm.pucks[0].gameObject] = 1.0f;  // still moving
+  for (int step = 0; step < 3; ++step) m.gm.OpponentTurnReplication();
+  ASSERT_EQ(m.port.smoothed.size(), 6u) << "two pieces per state; the extra block is ignored";
+  EXPECT_EQ(m.port.smoothed[0].p.x, -0.1f);
+  EXPECT_EQ(m.port.smoothed[0].p.y, -1.0f);
+  EXPECT_EQ(m.port.smoothed[0].v.x, -2.0f);
+  EXPECT_EQ(m.port.smoothed[0].v.y, 3.0f);
+  EXPECT_EQ(m.port.smoothed[0].v.z, -0.5f);
+  EXPECT_EQ(m.port.smoothed[2].p.x, -0.25f);
+  EXPECT_EQ(m.port.smoothed[4].p.x, -0.3f);
+  ASSERT_EQ(m.port.strikerStates.size(), 3u);
+  EXPECT_EQ(m.port.strikerStates[0].p.y, -1.42f);
+  EXPECT_EQ(m.port.strikerStates[0].v.x, -1.0f);
+  EXPECT_EQ(m.port.strikerStates[0].w, -0.25f);
+  EXPECT_TRUE(m.gm.startMovement);
+  m.gm.OpponentTurnReplication();
+  EXPECT_FALSE(m.gm.startMovement) << "nothing left";
+
+  // Once every piece is slow the mirroring stops; later states wait for the next Trigger.
+  m.port.speeds.clear();
+  m.gm.Trigger(states(0.5f), striker, 5.0f);
+  m.gm.Trigger(states(0.6f), striker, 6.0f);
+  m.gm.OpponentTurnReplication();
+  EXPECT_FALSE(m.gm.startMovement);
+  EXPECT_TRUE(m.port.Logged("All pucks have stopped moving"));
+  EXPECT_EQ(m.gm.receivedData.size(), 1u);
+}
+
+TEST(CarromMirror, StatesAreDroppedOnTheShootingPhone) {
+  Match m;
+  m.Board(2, 2, true);
+  ASSERT_TRUE(m.gm.isServer);
+  m.gm.Trigger({{1, 1, 0}}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 1.0f);
+  m.gm.OpponentTurnReplication();
+  EXPECT_TRUE(m.port.smoothed.empty());
+  EXPECT_TRUE(m.port.strikerStates.empty());
+  EXPECT_TRUE(m.gm.receivedData.empty());
+}
+
+TEST(CarromMirror, PauseAndTheSecondReturnFromTheBackground) {
+  Match m;
+  m.gm.OpponentPause();
+  EXPECT_EQ(m.port.timeScale, 0.0f);
+  EXPECT_TRUE(m.port.pausePanel);
+  m.gm.OpponentResume();
+  EXPECT_EQ(m.port.timeScale, 1.0f);
+  EXPECT_FALSE(m.port.pausePanel);
+
+  m.gm.OnApplicationPause(true);
+  m.gm.OnApplicationPause(false);
+  EXPECT_EQ(m.Sent("CarromPause"), 1);
+  EXPECT_EQ(m.Sent("CarromResume"), 1);
+  EXPECT_EQ(m.port.inactivityShown, 0) << "the first return is forgiven";
+  m.gm.OnApplicationPause(true);
+  m.gm.OnApplicationPause(false);
+  EXPECT_EQ(m.port.inactivityShown, 1);
+  EXPECT_EQ(m.port.leftRoom, 1);
+}
