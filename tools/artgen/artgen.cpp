@@ -722,7 +722,7 @@ void Logos() {
       spark.emplace_back(128 + r * std::cos(a), 128 - r * std::sin(a));
     }
     c.Fill(Polygon(spark), Vertical(kGoldLight, kGold, 58, 198));
-    Save(c, "images/logo/studio.png");
+    Save(c, "images/logo/studio_logo.png");
   }
   {
     Canvas c(256, 256);  // game emblem: board corner with the queen

@@ -1,0 +1,36 @@
+// The orthographic camera of a board screen: fitted to the window's aspect, world <-> screen pixels.
+#pragma once
+
+#include "engine/runtime/Input.h"
+
+namespace render {
+
+using engine::Vec2;
+
+// Half-height in world units of the carrom camera for a window of `aspect` = width / height:
+// tall phones (below 0.5) see more board height, 9:18 exactly 0.5 gets 5.6, wider ones 5.
+// An aspect within 0.001 of 0.5 counts as 0.5 (a 1080x2160 window is not exactly 0.5 in float).
+float CarromCameraHalfHeight(float aspect);
+
+// Screen pixels have their origin at the bottom-left, y up (the pointer input's screen space).
+class OrthoCamera {
+ public:
+  OrthoCamera() = default;
+  OrthoCamera(float halfHeight, int widthPx, int heightPx, Vec2 centre = {})
+      : halfHeight_(halfHeight), width_(widthPx), height_(heightPx), centre_(centre) {}
+
+  float halfHeight() const { return halfHeight_; }
+  float aspect() const { return height_ > 0 ? static_cast<float>(width_) / height_ : 1.0f; }
+  // Pixels per world unit.
+  float scale() const { return height_ > 0 ? height_ / (2 * halfHeight_) : 1.0f; }
+  Vec2 WorldToScreen(Vec2 w) const;
+  Vec2 ScreenToWorld(Vec2 s) const;
+
+ private:
+  float halfHeight_ = 5;
+  int width_ = 1;
+  int height_ = 1;
+  Vec2 centre_;
+};
+
+}  // namespace render

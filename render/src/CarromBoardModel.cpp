@@ -1,0 +1,96 @@
+// Reads the carrom screen's objects into a board state for the view.
+#include "render/CarromBoardModel.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "render/Camera.h"
+
+namespace render {
+
+namespace {
+
+const std::string kRoot = "Carrom";
+constexpr float kPieceScale = 0.45f;   // a piece on the board
+constexpr float kStrikerScale = 0.4f;  // a striker on its base line
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+CarromBoardModel::CarromBoardModel(carrom::CarromLayout layout, std::function<int()> strikerSkin)
+    : layout_(std::move(layout)), skin_(std::move(strikerSkin)) {}
+
+const std::string& CarromBoardModel::RootName() const { return kRoot; }
+
+float CarromBoardModel::CameraHalfHeight(float aspect) const { return CarromCameraHalfHeight(aspect); }
+
+bool CarromBoardModel::Read(const engine::App& app, BoardState& state) const {
+  const engine::GameObject* root = app.FindRoot(kRoot);
+  if (root == nullptr) return false;
+  state = BoardState{};
+  state.halfSize = layout_.halfSize;
+  state.dotRadius = layout_.piece.radius * 0.3f;
+  const int skin = skin_ ? skin_() : 0;
+  const engine::GameObject* local = nullptr;
+  std::vector<PieceState> strikers;
+  for (std::size_t i = 0; i < root->childCount(); ++i) {
+    const engine::GameObject* obj = root->GetChild(i);
+    if (obj == nullptr || obj->destroyed() || !obj->activeSelf()) continue;
+    const std::string& name = obj->name();
+    PieceState p;
+    p.position = obj->rect.anchoredPosition;
+    p.angle = obj->rect.rotation;
+    if (name == "playerStriker" || name == "opponentStriker") {
+      p.kind = PieceKind::Striker;
+      p.skin = skin;
+      p.radius = layout_.striker.radius * std::fabs(obj->rect.scale.x) / kStrikerScale;
+      strikers.push_back(p);
+      if (name == "playerStriker") local = obj;
+      continue;
+    }
+    if (StartsWith(name, "BLACK")) {
+      p.kind = PieceKind::Black;
+    } else if (StartsWith(name, "WHITE")) {
+      p.kind = PieceKind::White;
+    } else if (StartsWith(name, "RED") || name == "redPuckOffline") {
+      p.kind = PieceKind::Red;
+    } else {
+      continue;
+    }
+    p.radius = layout_.piece.radius * std::fabs(obj->rect.scale.x) / kPieceScale;
+    state.pieces.push_back(p);
+  }
+  // Strikers go over the pieces.
+  state.pieces.insert(state.pieces.end(), strikers.begin(), strikers.end());
+
+  if (local != nullptr) {
+    const Vec2 at = local->rect.anchoredPosition;
+    if (const auto* dots = local->FindChild("trajectoryDots"); dots != nullptr && dots->activeSelf())
+      for (std::size_t i = 0; i < dots->childCount(); ++i)
+        if (const auto* d = dots->GetChild(i); d != nullptr && d->activeSelf() && !d->destroyed())
+          state.guideDots.push_back(d->rect.anchoredPosition);
+    if (const auto* arrow = local->FindChild("arrow"); arrow != nullptr && arrow->activeSelf()) {
+      // The arrow points along the guide (the shot's way) and grows with the pull.
+      Vec2 dir{0, 1};
+      for (const Vec2& d : state.guideDots) {
+        const float dx = d.x - at.x, dy = d.y - at.y, len = std::hypot(dx, dy);
+        if (len > 1e-4f) {
+          dir = {dx / len, dy / len};
+          break;
+        }
+      }
+      state.arrowShown = true;
+      state.arrowFrom = at;
+      state.arrowDirection = dir;
+      state.arrowLength = layout_.striker.radius * 1.2f * std::fabs(arrow->rect.scale.x);
+    }
+    state.sliderShown = true;
+    state.sliderLeft = {layout_.sliderBottom.leftEnd.x, layout_.sliderBottom.leftEnd.y};
+    state.sliderRight = {layout_.sliderBottom.rightEnd.x, layout_.sliderBottom.rightEnd.y};
+    state.sliderKnobX = at.x;
+  }
+  return true;
+}
+
+}  // namespace render
