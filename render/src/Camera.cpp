@@ -6,7 +6,7 @@
 namespace render {
 
 float CarromCameraHalfHeight(float aspect) {
-  if (std::fabs(aspect - 0.5f) < 0.001f) return 5.6f;
+  if (std::fabs(aspect - 0.5f) < 1e-4f) return 5.6f;
   return aspect < 0.5f ? 6.0f : 5.0f;
 }
 

@@ -116,6 +116,7 @@ struct Window::Impl {
     app.input().SetWorldToScreen(nullptr);
     if (SDL_IsTextInputActive()) SDL_StopTextInput();
     painter.reset();
+    if (frame) SDL_DestroyTexture(frame);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     TTF_Quit();
@@ -148,6 +149,10 @@ struct Window::Impl {
       vsync = want;
       SDL_RenderSetVSync(renderer, want);
     }
+    // A resize reaches the renderer through the event queue; take it in now, and draw over
+    // the whole output even if the size event has not been seen yet.
+    SDL_PumpEvents();
+    SDL_RenderSetViewport(renderer, nullptr);
     int w = 0, h = 0;
     Output(w, h);
     app.screen().width = w;
@@ -319,10 +324,26 @@ struct Window::Impl {
     (void)w;
   }
 
+  // Each frame is drawn into a texture of the output's size first: the picture is then the
+  // same for the screen and for a screenshot, even while the window is still being resized.
+  SDL_Texture* frame = nullptr;
+  int frameW = 0, frameH = 0;
+
+  bool Target(int w, int h) {
+    if (frame == nullptr || frameW != w || frameH != h) {
+      if (frame) SDL_DestroyTexture(frame);
+      frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+      frameW = w;
+      frameH = h;
+    }
+    return frame != nullptr && SDL_SetRenderTarget(renderer, frame) == 0;
+  }
+
   void Draw() {
     FollowSettings();
     int w = 0, h = 0;
     Output(w, h);
+    if (!Target(w, h)) SDL_SetRenderTarget(renderer, nullptr);
     painter->SetOutputHeight(h);
     painter->BeginFrame();
     painter->SetClip(nullptr);
@@ -344,6 +365,16 @@ struct Window::Impl {
     painter->SetClip(nullptr);
     if (dropdown.get()) DrawDropdownList(w, h);
     painter->EndFrame();
+  }
+
+  // Shows the last drawn frame in the window.
+  void Show() {
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderSetViewport(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 15, 21, 48, 255);
+    SDL_RenderClear(renderer);
+    if (frame) SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
   }
 
   // ------------------------------------------------------------------ input
@@ -569,7 +600,7 @@ std::unique_ptr<Window> Window::Open(engine::App& app, const WindowOptions& opti
   app.SetInputHook([raw] { raw->Poll(); });
   app.SetRenderHook([raw] {
     raw->Draw();
-    SDL_RenderPresent(raw->renderer);
+    raw->Show();
   });
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
@@ -583,7 +614,7 @@ void Window::AddBoard(std::unique_ptr<BoardModel> model) {
 
 void Window::Present() {
   impl_->Draw();
-  SDL_RenderPresent(impl_->renderer);
+  impl_->Show();
 }
 
 int Window::width() const {
@@ -607,7 +638,9 @@ bool Window::Screenshot(const std::string& path, std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  // Draw left the frame texture as the target (when there is one): read it back as drawn.
   const bool read = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+  SDL_SetRenderTarget(impl_->renderer, nullptr);
   const bool saved = read && IMG_SavePNG(s, path.c_str()) == 0;
   if (!saved) error = std::string(read ? "cannot write " + path + ": " : "cannot read the frame: ") + SDL_GetError();
   SDL_FreeSurface(s);
