@@ -1,0 +1,56 @@
+// A room server on the npm socket.io, run as a child process of the test.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/net/socketio/Client.h"
+#include "engine/runtime/MainQueue.h"
+
+namespace testing_sio {
+
+// Starts room-server.js with the given options and waits until it listens. Only the
+// pid it started is ever signalled.
+class NodeServer {
+ public:
+  explicit NodeServer(std::vector<std::string> options = {}, int port = 0);
+  ~NodeServer();
+  NodeServer(const NodeServer&) = delete;
+  NodeServer& operator=(const NodeServer&) = delete;
+
+  int port() const { return port_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  bool running() const { return pid_ > 0; }
+
+  void Kill();    // SIGKILL, then reaps it
+  void Pause();   // SIGSTOP: the socket stays open but nothing answers
+  void Resume();  // SIGCONT
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int port_ = 0;
+};
+
+// Drains the queue until pred holds or the time is up; true when pred held.
+bool PumpUntil(engine::MainQueue& queue, const std::function<bool()>& pred, std::chrono::milliseconds timeout);
+// Drains the queue for a while.
+void PumpFor(engine::MainQueue& queue, std::chrono::milliseconds time);
+
+// Everything one client reported, in order.
+struct Probe {
+  explicit Probe(engine::socketio::Client& client);
+  std::vector<std::string> opens, errors, closes;
+  std::vector<engine::socketio::Json> res;  // first argument of each "res"
+  std::vector<engine::socketio::Subscription> subs;
+  // "res" messages with this "ev"
+  std::vector<engine::socketio::Json> Res(const std::string& ev) const;
+};
+
+engine::socketio::ClientDef Def(engine::MainQueue& queue, const std::string& url);
+
+}  // namespace testing_sio
