@@ -37,6 +37,8 @@ DataManager::DataManager(DataManagerDef def) : def_(std::move(def)), prefs_(def_
 
 Backend& DataManager::backend() {
   assert(backend_.has_value());
+  // url is a public field; requests always follow its current value.
+  if (backend_->url() != url) backend_->SetUrl(url);
   return *backend_;
 }
 

@@ -145,7 +145,7 @@ TEST(Backend, BothSuccessTestsAndTransportFailure) {
   EXPECT_EQ(error->error(), "Player not found");
 
   // Nothing listens: the transport flag, no envelope.
-  f.backend().SetUrl("http://127.0.0.1:" + std::to_string(ClosedPort()));
+  f.dm().url = "http://127.0.0.1:" + std::to_string(ClosedPort());
   std::optional<BackendAnswer> refused;
   f.backend().Send(BackendRequest::Get("/api/v1/auth/maintanance"), caller->lifetime(),
                    [&](const BackendAnswer& a) { refused = a; });
