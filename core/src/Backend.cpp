@@ -2,6 +2,7 @@
 #include "core/Backend.h"
 
 #include "core/PrefKeys.h"
+#include "core/WaitPanelManager.h"
 #include "engine/log/DebugLog.h"
 
 namespace core {
@@ -19,20 +20,36 @@ engine::HttpRequest Backend::Build(const BackendRequest& request) const {
 engine::HttpRequestHandle Backend::Send(const BackendRequest& request, const engine::Lifetime& owner,
                                         Handler handler) {
   if (traceToLog) engine::Log().Line("http: ", Describe(request));
-  const bool trace = traceToLog;
-  return http_.Send(Build(request), owner,
-                    [path = request.path, trace, handler = std::move(handler)](
-                        const engine::HttpResponse& response) {
-                      BackendAnswer answer = BackendAnswer::From(response);
-                      if (trace) {
-                        if (answer.transportError) {
-                          engine::Log().Line("http: ", path, " failed: ", answer.errorText);
-                        } else {
-                          engine::Log().Line("http: ", path, " -> ", answer.status);
-                        }
-                      }
-                      if (handler) handler(answer);
-                    });
+  const bool overlay = request.busyOverlay;
+  if (overlay) SetOverlay(true);
+  auto deliver = [path = request.path, trace = traceToLog, overlay, caller = owner.Token(),
+                  handler = std::move(handler)](const engine::HttpResponse& response) {
+    BackendAnswer answer = BackendAnswer::From(response);
+    if (trace) {
+      if (answer.transportError) {
+        engine::Log().Line("http: ", path, " failed: ", answer.errorText);
+      } else {
+        engine::Log().Line("http: ", path, " -> ", answer.status);
+      }
+    }
+    // Closed before the handling, so a follow-up call the handler starts can open it
+    // again; closed even when the caller has gone, as nothing else would close it.
+    if (overlay) SetOverlay(false);
+    auto alive = caller.lock();
+    if (handler && alive && *alive) handler(answer);
+  };
+  if (overlay) return http_.Send(Build(request), std::move(deliver));
+  return http_.Send(Build(request), owner, std::move(deliver));
+}
+
+void Backend::SetOverlay(bool open) {
+  if (WaitPanelManager* wait = WaitPanelManager::Instance) {
+    if (open) {
+      wait->OpenPanel();
+    } else {
+      wait->ClosePanel();
+    }
+  }
 }
 
 engine::Promise<BackendAnswer> Backend::Request(const BackendRequest& request,

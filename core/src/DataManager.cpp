@@ -162,7 +162,7 @@ void DataManager::LoadAvatars() {
 
 void DataManager::LoadSelectedAvatarSprite(int index) {
   if (index == -1) {
-    GetImages(prefs_->GetString(kProfileURL), profileTopImg);
+    GetImages(prefs_->GetString(kProfileURL), profileTopImg.get());
     return;
   }
   if (index >= 0 && static_cast<std::size_t>(index) < avatars.size()) {

@@ -4,7 +4,6 @@
 #include "core/DataManager.h"
 #include "core/PrefKeys.h"
 #include "core/RecordMapping.h"
-#include "core/WaitPanelManager.h"
 #include "engine/log/DebugLog.h"
 
 namespace core {
@@ -12,12 +11,6 @@ namespace core {
 namespace {
 constexpr const char* kProfilePath = "/api/v1/players/profile";
 
-void OpenOverlay() {
-  if (WaitPanelManager::Instance != nullptr) WaitPanelManager::Instance->OpenPanel();
-}
-void CloseOverlay() {
-  if (WaitPanelManager::Instance != nullptr) WaitPanelManager::Instance->ClosePanel();
-}
 }  // namespace
 
 void PlayerRecord::GetPlayerdata() {
@@ -47,14 +40,8 @@ void PlayerRecord::Profiledatasave() {
       .Add("dob", r.dob)
       .Add("country", r.country)
       .Add("phone", r.phone);
-  OpenOverlay();
-  // Bound to the long-lived DataManager so the overlay closes even when the lobby has
-  // gone before the answer; the mapping runs only while the lobby lives.
-  dm->backend().Send(BackendRequest::Form(kProfilePath, std::move(fields)), dm->lifetime(),
-                     [this, lobby = owner_.Token()](const BackendAnswer& answer) {
-                       CloseOverlay();
-                       auto alive = lobby.lock();
-                       if (!alive || !*alive) return;
+  dm->backend().Send(BackendRequest::Form(kProfilePath, std::move(fields)).WithOverlay(), owner_,
+                     [this](const BackendAnswer& answer) {
                        if (answer.transportError) {
                          engine::Log().Line(answer.errorText);
                          return;

@@ -26,7 +26,8 @@ class Backend {
   Backend(engine::HttpClient& http, std::string url, const engine::PreferenceStore& prefs);
 
   // Starts the request and returns at once. handler runs once with the answer (also for
-  // a transport failure) unless owner has ended by then.
+  // a transport failure) unless owner has ended by then. With busyOverlay the wait
+  // overlay (when there is one) is open from now until the answer arrives.
   engine::HttpRequestHandle Send(const BackendRequest& request, const engine::Lifetime& owner,
                                  Handler handler);
   // The same for step sequences: `BackendAnswer a = co_await backend.Request(r, lifetime());`.
@@ -44,6 +45,8 @@ class Backend {
   bool traceToLog = true;
 
  private:
+  static void SetOverlay(bool open);
+
   engine::HttpClient& http_;
   std::string url_;
   const engine::PreferenceStore& prefs_;

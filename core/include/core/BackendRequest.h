@@ -29,6 +29,7 @@ struct BackendRequest {
   std::vector<engine::FilePart> files; // form posts only; makes the post multipart
   Auth auth = Auth::ByPath;
   std::vector<std::string> secretFields;  // masked in any description for the log
+  bool busyOverlay = false;  // money and profile calls: the wait overlay is up meanwhile
 
   static BackendRequest Get(std::string path, engine::NameValues query = {});
   static BackendRequest Form(std::string path, engine::FormFields fields);
@@ -38,6 +39,12 @@ struct BackendRequest {
   // Chainable: override the bearer decision, name fields that must stay out of logs.
   BackendRequest& WithAuth(Auth a) {
     auth = a;
+    return *this;
+  }
+  // The wait overlay opens just before sending and closes when the answer (or the
+  // transfer failure) arrives, before its handler runs, whatever the outcome.
+  BackendRequest& WithOverlay() {
+    busyOverlay = true;
     return *this;
   }
   BackendRequest& Secret(std::string field) {

@@ -12,6 +12,7 @@
 
 #include "core/DateTime.h"
 #include "core/HelpClass.h"
+#include "core/ImageSlot.h"
 #include "core/JoinPlayerData.h"
 #include "core/PlayerData.h"
 #include "core/RecentManage.h"
@@ -84,7 +85,7 @@ class DataManager : public engine::SingleInstance<DataManager> {
   // --- Pictures, effect, build-time content ---
   std::vector<engine::SpriteRef> avatars;
   engine::SpriteRef selectedAvatarSprite;
-  engine::ui::Image* profileTopImg = nullptr;  // the lobby top bar's picture slot
+  ImageSlot profileTopImg;  // the lobby top bar's picture slot (set by the lobby)
   std::vector<RecentManage> recentManages;
   std::vector<HelpClass> generalAccount_help, gamePlay_help, bonusPromotion_help, deposit_help,
       withdrawls_help, vipMembership_help, carron_help;

@@ -252,3 +252,38 @@ TEST(Backend, TokenAndPinNeverReachTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Backend, OverlayUpWhileAMoneyCallIsOutAndChainedCallsReopenIt) {
+  NetFixture f;
+  f.server.Hold("/api/v1/payments/first", {200, R"({"success":true})", "application/json"});
+  f.server.Hold("/api/v1/payments/second", {200, R"({"success":false})", "application/json"});
+  f.Start();
+  auto* wait = core::WaitPanelManager::Instance;
+  auto* caller = f.NewCaller();
+  std::vector<std::string> steps;
+  f.backend().Send(BackendRequest::Form("/api/v1/payments/first", {}).WithOverlay(), caller->lifetime(),
+                   [&](const BackendAnswer&) {
+                     steps.push_back(wait->IsOpen() ? "first:open" : "first:closed");
+                     f.backend().Send(BackendRequest::Form("/api/v1/payments/second", {}).WithOverlay(),
+                                      caller->lifetime(), [&](const BackendAnswer&) { steps.push_back("second"); });
+                   });
+  EXPECT_TRUE(wait->IsOpen());
+  ASSERT_TRUE(f.server.WaitHeld("/api/v1/payments/first", 1));
+  f.server.Release("/api/v1/payments/first");
+  ASSERT_TRUE(f.FramesUntil([&] { return !steps.empty(); }));
+  EXPECT_EQ(steps.front(), "first:closed");
+  EXPECT_TRUE(wait->IsOpen());  // the chained call holds it up
+
+  // Its caller goes before the answer: the overlay still closes, the handler does not run.
+  ASSERT_TRUE(f.server.WaitHeld("/api/v1/payments/second", 1));
+  engine::Destroy(caller->gameObject());
+  f.Frame();
+  f.server.Release("/api/v1/payments/second");
+  ASSERT_TRUE(f.Settle());
+  EXPECT_FALSE(wait->IsOpen());
+  EXPECT_EQ(steps, std::vector<std::string>{"first:closed"});
+}
+
+}  // namespace

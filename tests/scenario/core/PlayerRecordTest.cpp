@@ -175,6 +175,14 @@ TEST(Pictures, StoredIndexMinusOneLoadsTheAccountPictureIntoTheTopBar) {
   dm.LoadSelectedAvatarSprite(-1);
   ASSERT_TRUE(f.FramesUntil([&] { return top->sprite != nullptr; }));
   EXPECT_EQ(top->sprite->name, f.server.Url("/google/me.png"));
+
+  // The lobby's top bar goes with its screen; the kept slot reads as none.
+  engine::Destroy(top->gameObject());
+  f.Frame();
+  EXPECT_EQ(dm.profileTopImg.get(), nullptr);
+  dm.LoadSelectedAvatarSprite(-1);
+  EXPECT_TRUE(f.Settle());
+  EXPECT_EQ(f.server.Seen().size(), 1u);
 }
 
 }  // namespace
