@@ -16,7 +16,14 @@ namespace {
 constexpr int kMaxDots = 40;
 float PlaneLength(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 std::string VecText(const Vec3& v) {
-  return "(" + contract::FloatText(v.x) + ", " + contract::FloatText(v.y) + ", " + contract::FloatText(v.z) + ")";
+  std::string s = "(";
+  s += contract::FloatText(v.x);
+  s += ", ";
+  s += contract::FloatText(v.y);
+  s += ", ";
+  s += contract::FloatText(v.z);
+  s += ")";
+  return s;
 }
 }  // namespace
 

@@ -248,3 +248,16 @@ TEST(CarromBoardPlay, HardShotIntoACornerIsCaughtThoughItReachesTheCushionsWithi
   EXPECT_EQ(t.caught[0], t.board.BottomStriker().body);
   EXPECT_EQ(t.world.Position(t.caught[0]), t.board.Pockets()[1].dropPoint);
 }
+
+TEST(CarromBoardPlay, TwoPiecesInOnePocketBothWaitAtItsDropPoint) {
+  Table t(EmptyBoard());
+  const BoardPiece a = t.board.AddPiece(Color::WHITE, {1.5f, 1.5f});
+  const BoardPiece b = t.board.AddPiece(Color::BLACK, {1.2f, 1.55f});
+  t.world.SetVelocity(a.body, {1.5f, 1.5f});
+  t.world.SetVelocity(b.body, {3.0f, 1.3f});
+  for (int i = 0; i < 200; ++i) t.world.Step(kStep);
+  ASSERT_EQ(t.caught.size(), 2u);
+  const Vec2 drop = t.board.Pockets()[2].dropPoint;
+  EXPECT_EQ(t.world.Position(a.body), drop);
+  EXPECT_EQ(t.world.Position(b.body), drop);
+}

@@ -307,3 +307,48 @@ TEST(CarromScreen, TheWatchingPhoneMirrorsTheShotAndSettlesItTheSameWay) {
   // Nothing echoed back moved the shooting phone.s own board.
   EXPECT_TRUE(a.receivedData.empty());
 }
+
+TEST(CarromScreen, ShortPullDoesNotShootAndLongPullsAreCut) {
+  Screen s;
+  s.Run(1.2);
+  OfflineStriker* striker = s.screen->myStriker;
+  striker->numberOfDots = 50;
+  s.Run(kFrame);
+  EXPECT_EQ(striker->numberOfDots, 40);
+  const Vec2 at = s.screen->World().Position(s.screen->playerStriker);
+  s.Pointer(engine::PointerPhase::Down, at);
+  s.Pointer(engine::PointerPhase::Move, {at.x + 0.2f, at.y - 0.3f});  // 0.36 long
+  s.Pointer(engine::PointerPhase::Up, {at.x + 0.2f, at.y - 0.3f});
+  EXPECT_EQ(s.Sent("CarromStrikeForce"), 0);
+  EXPECT_FALSE(striker->DotsShowing());
+  EXPECT_TRUE(s.screen->Manager().isPlayerTurn);
+
+  s.Pointer(engine::PointerPhase::Down, at);
+  s.Pointer(engine::PointerPhase::Move, {at.x, at.y - 4.0f});
+  EXPECT_FLOAT_EQ(striker->arrow->rect.scale.x, 7.0f);
+  EXPECT_NEAR(striker->ballFingerDiff.y, 1.5f, 1e-5f);
+  const int angles = s.Sent("CarromStrikeAngel");
+  s.Pointer(engine::PointerPhase::Move, {at.x, at.y - 4.0f});
+  EXPECT_EQ(s.Sent("CarromStrikeAngel"), angles) << "a still aim sends nothing more";
+  s.Pointer(engine::PointerPhase::Up, {at.x, at.y - 4.0f});
+  ASSERT_EQ(s.Sent("CarromStrikeForce"), 1);
+  EXPECT_FLOAT_EQ((*s.Last("CarromStrikeForce"))["ForceAngleY"].get<float>(),
+                  1.5f * s.screen->Config().layout.shootingPowerY);
+}
+
+TEST(CarromScreen, RemoteSliderAndAimAreMirrored) {
+  Screen s(2);  // the remote player has the first turn
+  s.Run(1.2);
+  s.screen->Manager().StrikeMoveSocket(0.8f);
+  s.Run(1.0);
+  EXPECT_NEAR(s.screen->World().Position(s.screen->opponentStriker).x, -0.8f, 0.01f);
+  OfflineStriker* remote = s.screen->OppOfflineStriker;
+  remote->SetSocketAngel(0.3f, 0.2f, 0.0f);
+  EXPECT_FALSE(remote->DotsShowing());
+  remote->SetSocketAngel(1.2f, 1.2f, 0.0f);
+  EXPECT_TRUE(remote->DotsShowing());
+  EXPECT_NEAR(remote->ballFingerDiff.x, -1.5f / std::sqrt(2.0f), 1e-5f);
+  EXPECT_NEAR(remote->ballFingerDiff.y, -1.5f / std::sqrt(2.0f), 1e-5f);
+  EXPECT_TRUE(s.Logged("Receive Angel : (1.2, 1.2, 0)"));
+  EXPECT_EQ(s.Sent("CarromStrikeAngel"), 0) << "the mirrored aim is not sent back";
+}
