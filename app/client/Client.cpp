@@ -10,6 +10,14 @@
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/log/DebugLog.h"
 #include "engine/store/ProfilePaths.h"
+#include "carrom/CarromLayout.h"
+#include "carrom/CarromScreen.h"
+#include "render/CarromBoardModel.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace app {
 
@@ -19,7 +27,8 @@ volatile std::sig_atomic_t stopRequested = 0;
 extern "C" void OnStopSignal(int) { stopRequested = 1; }
 
 constexpr const char* kUsage =
-    "usage: vantrelo [--headless] [--control] [--clock manual|real] [--profile NAME] [--settings FILE]";
+    "usage: vantrelo [--headless] [--control] [--clock manual|real] [--profile NAME] [--settings FILE]\n"
+    "                [--screen NAME] [--screenshot PATH] [--window WIDTHxHEIGHT]";
 
 // The first screen until the start-up screens exist: the studio logo.
 constexpr const char* kFirstScreen = "Studio";
@@ -53,6 +62,20 @@ bool ParseClientOptions(int argc, char** argv, ClientOptions& o, std::string& er
       if (!value(o.profile)) return false;
     } else if (arg == "--settings") {
       if (!value(o.settingsFile)) return false;
+    } else if (arg == "--screen") {
+      if (!value(o.screen)) return false;
+    } else if (arg == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (arg == "--window") {
+      std::string size;
+      if (!value(size)) return false;
+      int w = 0, h = 0;
+      if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+        error = "--window takes WIDTHxHEIGHT, for example 540x960\n" + std::string(kUsage);
+        return false;
+      }
+      o.windowWidth = w;
+      o.windowHeight = h;
     } else if (arg == "--help" || arg == "-h") {
       error = kUsage;
       return false;
@@ -89,10 +112,12 @@ Client::Client(ClientOptions options) : options_(std::move(options)) {
   http_ = std::make_unique<engine::HttpClient>(app_->mainQueue());
   audio_ = engine::OpenAudioBackend(options_.headless, engine::ui::AssetDir() / "sounds",
                                     [this] { return app_->time().unscaledTime; });
+  layouts_.SetSpriteResolver([this](const std::string& name) { return sprites_.Get(name); });
   RegisterScreens();
 }
 
 Client::~Client() {
+  window_.reset();
   http_.reset();  // no answer may arrive while the objects go
   app_.reset();   // behaviours may write preferences as they go; sources stop on the backend
   audio_.reset();
@@ -109,6 +134,46 @@ void Client::RegisterScreens() {
     core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
                                   engine::ui::AssetDir(), &layouts_});
   });
+  // The carrom board on its own, until the match flow registers it with its seams.
+  app_->RegisterScene("Carrom", [this](engine::App& app) {
+    core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
+                                  engine::ui::AssetDir(), &layouts_});
+    carrom::CarromScreenConfig config;
+    carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), config.layout);
+    carrom::CreateCarromScreen(app, config);
+  });
+}
+
+bool Client::OpenWindow() {
+  std::string error;
+  render::WindowOptions o;
+  o.portraitWidth = options_.windowWidth;
+  o.portraitHeight = options_.windowHeight;
+  o.hidden = !options_.screenshot.empty();
+  window_ = render::Window::Open(*app_, o, error);
+  if (!window_) {
+    engine::Log().Line("window: ", error);
+    return false;
+  }
+  carrom::CarromLayout layout;
+  carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
+  window_->AddBoard(std::make_unique<render::CarromBoardModel>(
+      layout, [this] { return store_->GetInt("striker", 0); }));
+  return true;
+}
+
+// Runs the first screen for a moment of real time, writes its picture and ends.
+int Client::TakeOneOffPicture() {
+  for (int i = 0; i < 90 && !app_->quitRequested(); ++i) {
+    app_->Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+  std::string error;
+  if (!window_->Screenshot(options_.screenshot, error)) {
+    std::cerr << "vantrelo: " << error << '\n';
+    return 1;
+  }
+  return 0;
 }
 
 control::ControlHooks Client::Hooks() {
@@ -120,6 +185,8 @@ control::ControlHooks Client::Hooks() {
     for (const auto& line : engine::Log().Lines(since)) lines.push_back({{"number", line.number}, {"text", line.text}});
     return lines;
   };
+  if (window_)
+    hooks.screenshot = [this](const std::string& path, std::string& error) { return window_->Screenshot(path, error); };
   return hooks;
 }
 
@@ -130,11 +197,25 @@ int Client::Run() {
   auto watch = app_->OnUpdate([this] {
     if (stopRequested) app_->Quit();
   });
-  if (!options_.headless) engine::Log().Line("no window layer in this build yet: running headless");
+  if (!options_.headless && !OpenWindow()) {
+    std::cerr << "vantrelo: no window could be opened (is there a display? DISPLAY="
+              << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") << "); use --headless to run without one\n";
+    return 3;
+  }
+  if (options_.headless && !options_.screenshot.empty()) {
+    std::cerr << "vantrelo: --screenshot needs a window; leave out --headless\n";
+    return 2;
+  }
   if (options_.manualClock && !options_.control)
     engine::Log().Line("--clock manual without --control: game time will not move");
 
-  app_->LoadScene(kFirstScreen);
+  const std::string first = options_.screen.empty() ? kFirstScreen : options_.screen;
+  if (!app_->HasScene(first)) {
+    std::cerr << "vantrelo: no screen named " << first << '\n';
+    return 2;
+  }
+  app_->LoadScene(first);
+  if (!options_.screenshot.empty()) return TakeOneOffPicture();
   if (options_.control) {
     control::ControlChannel channel(*app_, options_.manualClock ? &manualClock_ : nullptr, Hooks());
     control::RunControlled(*app_, channel, std::cin, std::cout, options_.manualClock);

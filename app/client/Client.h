@@ -11,6 +11,8 @@
 #include "engine/settings/Settings.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Layout.h"
+#include "render/Sprites.h"
+#include "render/Window.h"
 
 namespace app {
 
@@ -20,6 +22,10 @@ struct ClientOptions {
   bool manualClock = false;
   std::string profile = "default";
   std::string settingsFile;
+  std::string screenshot;  // one-off picture: write this PNG and end
+  std::string screen;      // first screen instead of the studio logo
+  int windowWidth = 540;   // portrait window size; landscape screens swap the two
+  int windowHeight = 960;
 };
 
 // Parses the command line; false (with `error` set) for an unknown or incomplete flag.
@@ -40,6 +46,8 @@ class Client {
 
  private:
   void RegisterScreens();
+  bool OpenWindow();
+  int TakeOneOffPicture();
   control::ControlHooks Hooks();
 
   ClientOptions options_;
@@ -52,6 +60,8 @@ class Client {
   std::unique_ptr<engine::HttpClient> http_;
   std::unique_ptr<engine::AudioBackend> audio_;
   engine::ui::LayoutLibrary layouts_;
+  render::AssetSprites sprites_{engine::ui::AssetDir()};
+  std::unique_ptr<render::Window> window_;
 };
 
 }  // namespace app

@@ -119,7 +119,14 @@ json ControlChannel::Dispatch(const json& c) {
     const double since = NumberMember(c, "since").value_or(0);
     return json{{"ok", true}, {"lines", hooks_.log(since > 0 ? static_cast<std::uint64_t>(since) : 0)}};
   }
-  if (*cmd == "screenshot") return Refuse("no window");
+  if (*cmd == "screenshot") {
+    const auto path = StringMember(c, "path");
+    if (!path || path->empty()) return Refuse("missing \"path\"");
+    if (!hooks_.screenshot) return Refuse("no window");
+    std::string error;
+    if (!hooks_.screenshot(*path, error)) return Refuse(error);
+    return json{{"ok", true}, {"path", *path}};
+  }
   if (*cmd == "quit") {
     quitting_ = true;
     app_.Quit();

@@ -19,6 +19,8 @@ struct ControlHooks {
   std::function<nlohmann::json(const std::string& key)> pref;
   // Debug log lines numbered `since` or later: [{"number":N,"text":"..."}...].
   std::function<nlohmann::json(std::uint64_t since)> log;
+  // Writes the current frame as a PNG; false with `error` set when it cannot. Empty: no window.
+  std::function<bool(const std::string& path, std::string& error)> screenshot;
 };
 
 // Answers commands on the main thread. Every answer has "ok"; a refusal has

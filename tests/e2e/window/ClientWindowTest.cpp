@@ -1,0 +1,133 @@
+// The real client in a window on a private X display: pictures taken through the automation
+// channel and as one-off runs, checked for what the screens show.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "PixelCheck.h"
+#include "XvfbSession.h"
+#include "carrom/CarromLayout.h"
+#include "render/Camera.h"
+#include "render/Sprites.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::At;
+using testing_support::Distance;
+using testing_support::Pixel;
+using testing_support::Show;
+
+class ClientWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb_ = new testing_support::XvfbSession(); }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (!xvfb_->ok()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+    dir_ = fs::temp_directory_path() / ("vantrelo_client_window_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    client_ = fs::path(std::getenv("VANTRELO_BUILD")) / "app/client/vantrelo";
+    ASSERT_TRUE(fs::exists(client_));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the client with `args` (stdin from `input`), returns its exit code; output in `out`.
+  int Client(const std::string& args, const std::string& input, std::string& out) {
+    const fs::path in = dir_ / "in.txt", outFile = dir_ / "out.txt";
+    std::ofstream(in) << input;
+    // The X client libraries' own allocations are not ours to report.
+    const std::string cmd = "DISPLAY=" + xvfb_->display() + " XDG_DATA_HOME=" + (dir_ / "data").string() +
+                            " ASAN_OPTIONS=detect_leaks=0 timeout 60 " + client_.string() + " --profile shots " + args +
+                            " < " + in.string() + " > " + outFile.string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream f(outFile);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+
+  static testing_support::XvfbSession* xvfb_;
+  fs::path dir_, client_;
+};
+
+testing_support::XvfbSession* ClientWindow::xvfb_ = nullptr;
+
+TEST_F(ClientWindow, ScreenshotCommandWritesTheStudioLogo) {
+  const fs::path shot = dir_ / "studio.png";
+  std::string out;
+  const int rc = Client("--control --clock manual --window 540x960",
+                        "{\"cmd\":\"advance\",\"seconds\":0.5}\n"
+                        "{\"cmd\":\"screenshot\",\"path\":\"" + shot.string() + "\"}\n"
+                        "{\"cmd\":\"screenshot\"}\n"
+                        "{\"cmd\":\"quit\"}\n",
+                        out);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("{\"ok\":true,\"path\":\"" + shot.string() + "\"}"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\"error\":\"missing \\\"path\\\"\",\"ok\":false}"), std::string::npos) << out;
+  auto s = render::LoadSprite(shot);
+  ASSERT_NE(s, nullptr) << out;
+  // The studio screen is landscape: black all round, the blue mark with its gold star centred.
+  ASSERT_EQ(s->width, 960);
+  ASSERT_EQ(s->height, 540);
+  EXPECT_LT(Distance(At(*s, 20, 20), {0, 0, 0}), 10) << Show(At(*s, 20, 20));
+  const Pixel star = At(*s, 480, 270);
+  EXPECT_GT(star.r, 200) << Show(star);
+  EXPECT_GT(star.g, 150) << Show(star);
+  const Pixel disc = At(*s, 480 - 90, 270);
+  EXPECT_GT(disc.b, disc.r + 60) << Show(disc);
+}
+
+TEST_F(ClientWindow, OneOffPictureOfTheCarromScreen) {
+  const fs::path shot = dir_ / "carrom.png";
+  std::string out;
+  ASSERT_EQ(Client("--screen Carrom --screenshot " + shot.string() + " --window 540x960", "", out), 0) << out;
+  auto s = render::LoadSprite(shot);
+  ASSERT_NE(s, nullptr) << out;
+  ASSERT_EQ(s->width, 540);  // the carrom screen turned the window to portrait
+  ASSERT_EQ(s->height, 960);
+  carrom::CarromLayout layout;
+  ASSERT_TRUE(carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout));
+  const render::OrthoCamera cam(5.0f, 540, 960);  // 9:16
+  auto at = [&](float x, float y) {
+    const auto p = cam.WorldToScreen({x, y});
+    return At(*s, p.x, p.y);
+  };
+  const Pixel maple = at(0.6f, -0.8f);
+  EXPECT_GT(maple.r, 200) << Show(maple);
+  EXPECT_GT(maple.r, maple.b + 50) << Show(maple);
+  const Pixel red = at(0, 0);
+  EXPECT_GT(red.r, 150) << Show(red);
+  EXPECT_LT(red.g, 80) << Show(red);
+  for (const auto& coin : layout.puckPositions) {
+    if (coin.color == carrom::Color::RED) continue;
+    const Pixel p = at(coin.position.x, coin.position.y);
+    if (coin.color == carrom::Color::WHITE) EXPECT_GT(p.r + p.g + p.b, 600) << Show(p);
+    else EXPECT_LT(p.r + p.g + p.b, 200) << Show(p);
+  }
+  // Outside the board: the screen's navy.
+  const Pixel navy = At(*s, 20, 20);
+  EXPECT_LT(navy.r, 40) << Show(navy);
+  EXPECT_GT(navy.b, navy.r) << Show(navy);
+}
+
+TEST_F(ClientWindow, UnknownScreenAndHeadlessPictureAreRefused) {
+  std::string out;
+  EXPECT_EQ(Client("--screen Nowhere --screenshot " + (dir_ / "x.png").string(), "", out), 2);
+  EXPECT_NE(out.find("no screen named Nowhere"), std::string::npos) << out;
+  EXPECT_EQ(Client("--headless --screenshot " + (dir_ / "x.png").string(), "", out), 2);
+  EXPECT_NE(out.find("--screenshot needs a window"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+}  // namespace
