@@ -21,6 +21,12 @@ void CreateCoreObjects(engine::App& app, const CoreServices& s) {
   def.url = settings.BackendUrl();
   def.profilePictureBase = settings.ProfilePictureBase();
   def.avatarFolder = s.assetDir / DataManager::avatarFolderPath;
+  if (engine::ui::LayoutLibrary* layouts = s.layouts) {
+    def.tapParticles = [layouts](engine::App& a) -> engine::GameObject* {
+      if (auto* fx = layouts->InstantiateRoot(a, "effects/TapParticles")) return fx;
+      return a.CreateObject("tapParticles");
+    };
+  }
   auto* dm = app.CreateObject("DataManager")->AddComponent<DataManager>(std::move(def));
   if (first && DataManager::Instance == dm) {
     LoadHelpAndPages(*dm, s.assetDir);

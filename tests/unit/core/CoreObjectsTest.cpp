@@ -9,6 +9,7 @@
 #include "core/DataManager.h"
 #include "core/SoundManager.h"
 #include "core/WaitPanelManager.h"
+#include "engine/ui/Image.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/store/MemoryPreferenceStore.h"
 
@@ -73,6 +74,14 @@ TEST(CoreObjects, MadeOnceWithTheShippedContent) {
   EXPECT_EQ(carrom.gameName, "Carrom");
   EXPECT_NE(carrom.gameSprite, nullptr);
   EXPECT_EQ(dm->RecentManageFor("Poker").gameName, "");
+
+  // A tap shows the effect template at the touched point.
+  f.app.input().Feed({engine::PointerPhase::Down, {0.5f, 0.25f}, engine::PointerSpace::World});
+  f.Frame();
+  engine::GameObject* fx = f.app.FindRoot("tapParticles");
+  ASSERT_NE(fx, nullptr);
+  EXPECT_NE(fx->GetComponent<engine::ui::Image>(), nullptr);
+  EXPECT_EQ(fx->rect.anchoredPosition, (engine::Vec2{0.5f, 0.25f}));
 
   auto* wait = core::WaitPanelManager::Instance;
   ASSERT_NE(wait, nullptr);
