@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/ui/Image.h"
 #include "render/Camera.h"
 
 namespace render {
@@ -41,6 +42,12 @@ bool CarromBoardModel::Read(const engine::App& app, BoardState& state) const {
     PieceState p;
     p.position = obj->rect.anchoredPosition;
     p.angle = obj->rect.rotation;
+    if (const auto* image = obj->GetComponent<engine::ui::Image>()) {
+      p.tint[0] = image->tint.r;
+      p.tint[1] = image->tint.g;
+      p.tint[2] = image->tint.b;
+      p.tint[3] = image->tint.a;
+    }
     if (name == "playerStriker" || name == "opponentStriker") {
       p.kind = PieceKind::Striker;
       p.skin = skin;

@@ -195,6 +195,7 @@ struct Window::Impl {
                     {1, 1, 1, 0.85f * fade});
     }
     for (const PieceState& p : state.pieces) {
+      if (p.tint[3] <= 0) continue;
       painter->Quad(sprites.Get("pieces/shadow"), rectAt({p.position.x + p.radius * 0.18f, p.position.y - p.radius * 0.25f},
                                                          p.radius * 1.35f, p.radius * 1.35f),
                     {1, 1, 1, 0.7f});
@@ -211,7 +212,7 @@ struct Window::Impl {
         sprite = sprites.Get(skin);
         if (!sprite) sprite = sprites.Get("strikers/striker_00");
       }
-      painter->Quad(sprite, rectAt(p.position, p.radius, p.radius), {1, 1, 1, 1}, p.angle);
+      painter->Quad(sprite, rectAt(p.position, p.radius, p.radius), {p.tint[0], p.tint[1], p.tint[2], p.tint[3]}, p.angle);
     }
     if (state.arrowShown && state.arrowLength > 0) {
       const Vec2 d = state.arrowDirection;
@@ -495,11 +496,13 @@ struct Window::Impl {
     if (view && view->vertical) view->SetVerticalNormalizedPosition(view->verticalNormalizedPosition() + dy * 0.08f);
   }
 
-  void TypeInto(const std::string& next) {
+  // Keys are applied in order when delivered, each to the text the one before left (two
+  // keys in one frame must not both start from the same old text).
+  void TypeInto(std::function<std::string(const std::string&)> edit) {
     GameObject* n = focused.get();
     auto* f = n ? n->GetComponent<ui::InputField>() : nullptr;
     if (!f) return;
-    Deliver(n, [f, next] { f->Type(next); });
+    Deliver(n, [f, edit = std::move(edit)] { f->Type(edit(f->text())); });
   }
 
   Vec2 FromWindow(int x, int y) const {
@@ -544,14 +547,13 @@ struct Window::Impl {
           break;
         }
         case SDL_TEXTINPUT:
-          if (GameObject* n = focused.get())
-            if (auto* f = n->GetComponent<ui::InputField>()) TypeInto(f->text() + e.text.text);
+          TypeInto([typed = std::string(e.text.text)](const std::string& now) { return now + typed; });
           break;
         case SDL_KEYDOWN:
           if (GameObject* n = focused.get()) {
             auto* f = n->GetComponent<ui::InputField>();
             if (!f) break;
-            if (e.key.keysym.sym == SDLK_BACKSPACE) TypeInto(DropLastChar(f->text()));
+            if (e.key.keysym.sym == SDLK_BACKSPACE) TypeInto(DropLastChar);
             if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER || e.key.keysym.sym == SDLK_ESCAPE)
               Focus(nullptr);
           }

@@ -18,6 +18,7 @@ struct PieceState {
   float radius = 0.08f;  // world units, as shown now (pocketed pieces shrink, flying ones grow)
   int skin = 0;          // striker picture index
   float angle = 0;       // degrees
+  float tint[4] = {1, 1, 1, 1};  // colour multiplier (a pocketed piece takes its pocket's colour)
 };
 
 struct BoardState {

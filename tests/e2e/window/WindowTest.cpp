@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "PixelCheck.h"
 #include "XvfbSession.h"
@@ -12,6 +13,8 @@
 #include "carrom/CarromScreen.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "render/Camera.h"
@@ -62,6 +65,33 @@ class WindowTest : public ::testing::Test {
 };
 
 testing_support::XvfbSession* WindowTest::xvfb_ = nullptr;
+
+// Mouse and keyboard events as SDL delivers them; `y` counts down from the window's top.
+void PushButton(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.which = 0;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+void Tap(int x, int y) {
+  PushButton(SDL_MOUSEBUTTONDOWN, x, y);
+  PushButton(SDL_MOUSEBUTTONUP, x, y);
+}
+void PushText(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+  SDL_PushEvent(&e);
+}
+void PushKey(SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  SDL_PushEvent(&e);
+}
 
 engine::GameObject* Block(engine::GameObject* parent, const char* name, engine::Vec2 anchor, engine::Vec2 pos,
                           engine::Vec2 size, engine::ui::Color tint) {
@@ -206,6 +236,76 @@ TEST_F(WindowTest, CarromBoardFitsEveryPhoneShape) {
     const Pixel hole = at(pocket.position.x, pocket.position.y);
     EXPECT_LT(hole.r + hole.g + hole.b, 90) << Show(hole);
   }
+}
+
+TEST_F(WindowTest, TypingReachesTheFocusedFieldAndTheListPicksAnOption) {
+  engine::App app(clock_);
+  app.screen().orientation = engine::Orientation::Portrait;
+  engine::ui::InputField* field = nullptr;
+  engine::ui::Dropdown* language = nullptr;
+  std::vector<int> picked;
+  app.RegisterScene("Login", [&](engine::App& a) {
+    engine::GameObject* root = a.CreateObject("Login");
+    root->rect.size = {720, 1280};
+    root->AddComponent<engine::ui::Image>()->tint = {0.06f, 0.08f, 0.19f, 1};
+    engine::GameObject* input = Block(root, "mobileInput", {0.5f, 0.5f}, {0, 200}, {600, 100}, {0.15f, 0.19f, 0.42f, 1});
+    field = input->AddComponent<engine::ui::InputField>();
+    field->contentType = engine::ui::ContentType::IntegerNumber;
+    field->placeholder = "Mobile number";
+    engine::GameObject* list = Block(root, "language", {0.5f, 0.5f}, {0, 0}, {600, 100}, {0.15f, 0.19f, 0.42f, 1});
+    language = list->AddComponent<engine::ui::Dropdown>();
+    language->options = {"English", "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80",
+                         "\xE0\xA6\xAC\xE0\xA6\xBE\xE0\xA6\x82\xE0\xA6\xB2\xE0\xA6\xBE"};
+    language->onValueChanged.AddListener([&](int v) { picked.push_back(v); });
+  });
+  app.LoadScene("Login");
+  std::string error;
+  auto window = render::Window::Open(app, {}, error);  // 540x960
+  ASSERT_NE(window, nullptr) << error;
+  app.Frame();
+  const float k = 540.0f / 720;
+  auto frames = [&] {
+    for (int i = 0; i < 3; ++i) app.Frame();
+  };
+  // y of a layout point (from the window's centre, up) in SDL's top-down pixels.
+  auto down = [&](float layoutY) { return static_cast<int>(480 - layoutY * k); };
+
+  PushText("5");  // nothing focused yet: goes nowhere
+  frames();
+  EXPECT_EQ(field->text(), "");
+  Tap(270, down(200));
+  frames();
+  PushText("9");
+  PushText("8");  // two keys in one frame both count
+  PushText("x");  // filtered by the field's content type
+  PushText("7");
+  frames();
+  EXPECT_EQ(field->text(), "987");
+  PushKey(SDLK_BACKSPACE);
+  frames();
+  EXPECT_EQ(field->text(), "98");
+  auto shot = Shoot(*window);
+  ASSERT_NE(shot, nullptr);
+  const Pixel fieldColour = At(*shot, 500, 480 + 200 * k);
+  EXPECT_GT(CountDifferent(*shot, 60, 480 + 200 * k - 30, 150, 60, fieldColour), 80) << "the typed digits";
+
+  // The list opens below the field on a tap; a tap on its second row picks that option.
+  Tap(270, down(0));
+  frames();
+  shot = Shoot(*window);
+  ASSERT_NE(shot, nullptr);
+  const float rowH = 100 * k * 0.9f;
+  const float listTop = 480 - 50 * k;  // the field's bottom edge, y up
+  const Pixel backdrop = At(*shot, 20, 100);
+  EXPECT_GT(CountDifferent(*shot, 60, listTop - 3 * rowH, 420, 3 * rowH, backdrop), 2000) << "the open list";
+  Tap(270, static_cast<int>(960 - (listTop - 1.5f * rowH)));
+  frames();
+  EXPECT_EQ(language->value(), 1);
+  EXPECT_EQ(picked, std::vector<int>{1});
+  // Closed again: a tap where the list was reaches nothing.
+  Tap(270, static_cast<int>(960 - (listTop - 2.5f * rowH)));
+  frames();
+  EXPECT_EQ(language->value(), 1);
 }
 
 }  // namespace
