@@ -9,6 +9,7 @@
 #include "carrom/OfflineStrikerAnimator.h"
 #include "carrom/PuckAnimator.h"
 #include "carrom/StrikerMover.h"
+#include "engine/log/DebugLog.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -18,6 +19,8 @@ namespace carrom {
 namespace {
 const char* const kTextNodes[] = {"timerTxt",         "foulDetail",        "leftScoreView",  "rightScoreView",
                                   "queenRecoverLeft", "queenRecoverRight", "playerNameView", "opponentNameView"};
+const char* const kImageNodes[] = {"playerLoader", "opponentLoader", "playerImageView", "opponentImageView",
+                                   "playerCoin", "opponentCoin"};
 const char* const kPanels[] = {"startPanel", "winScreen", "homeButtonResultScreen", "inactivityObj", "pauseObj",
                                "queenRecoverPlayer", "queenRecoverOpponent"};
 }  // namespace
@@ -70,13 +73,13 @@ void CarromScreen::Start() {
     gm_->allPuck.push_back(piece.body);
     gm_->pucks.push_back({piece.body, piece.color});
   }
-  downStrikerMover->SetStriker(playerStriker, 0);
+  downStrikerMover->SetStriker(playerStriker, config_.strikerIndex);
   world_->SetEnabled(board_->MainCollider(playerStriker), true);
   if (config_.playerNo == 1) {
-    upStrikerMover->SetStriker(playerStriker, 0);
+    upStrikerMover->SetStriker(playerStriker, config_.strikerIndex);
   } else {
     world_->SetEnabled(board_->MainCollider(opponentStriker), true);
-    upStrikerMover->SetStriker(opponentStriker, 0);
+    upStrikerMover->SetStriker(opponentStriker, config_.strikerIndex);
   }
   OpponentStriker = upStrikerMover;
   OpponentStriker->OponStriker = opponentStriker;
@@ -88,6 +91,7 @@ void CarromScreen::Start() {
 
   gm_->BeginGame(config_.playerNo);
   PlaySound("player_turn");
+  PlayerNameManage();
   if (config_.playerNo == 2) {
     // ChangePos: the second seat sees the board turned by 180 degrees.
     for (GameObject piece : gm_->allPuck) {
@@ -99,6 +103,15 @@ void CarromScreen::Start() {
   }
   gm_->StartMatchClock(config_.playTimeMinutes);
   engine::Behaviour::Invoke("DisableStartPanel", 0.5, [this] { gameObject()->FindChild("startPanel")->SetActive(false); });
+}
+
+void CarromScreen::PlayerNameManage() {
+  SetText("playerNameView", OfflineGameManager::UserNameStringManage(config_.playerName));
+  SetText("opponentNameView", OfflineGameManager::UserNameStringManage(config_.opponentName));
+  auto* mine = gameObject()->FindChild("playerImageView")->GetComponent<engine::ui::Image>();
+  auto* theirs = gameObject()->FindChild("opponentImageView")->GetComponent<engine::ui::Image>();
+  if (config_.loadPlayerPicture) config_.loadPlayerPicture(config_.playerPicture, mine);
+  if (config_.loadOpponentPicture) config_.loadOpponentPicture(config_.opponentPicture, theirs);
 }
 
 void CarromScreen::OnDestroy() { app().SetPhysicsStep(nullptr); }
@@ -179,9 +192,7 @@ void CarromScreen::MakeUi() {
   for (const char* name : kTextNodes) gameObject()->CreateChild(name)->AddComponent<engine::ui::Text>();
   for (const char* name : kPanels) gameObject()->CreateChild(name)->SetActive(false);
   gameObject()->FindChild("startPanel")->SetActive(true);
-  for (const char* name : {"playerLoader", "opponentLoader"}) {
-    gameObject()->CreateChild(name)->AddComponent<engine::ui::Image>();
-  }
+  for (const char* name : kImageNodes) gameObject()->CreateChild(name)->AddComponent<engine::ui::Image>();
   for (const char* side : {"playerLife", "opponentLife"}) {
     engine::GameObject* row = gameObject()->CreateChild(side);
     for (int i = 0; i < 3; ++i) {
@@ -291,7 +302,11 @@ void CarromScreen::Invoke(const std::string& method, float seconds, std::functio
 }
 
 void CarromScreen::Log(const std::string& line) {
-  if (config_.log) config_.log(line);
+  if (config_.log) {
+    config_.log(line);
+  } else {
+    engine::Log().Write(line);
+  }
 }
 
 void CarromScreen::StopSound(const std::string& name) {

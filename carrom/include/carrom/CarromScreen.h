@@ -12,6 +12,7 @@
 #include "carrom/CarromSocketManager.h"
 #include "carrom/OfflineGameManager.h"
 #include "engine/runtime/App.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Node.h"
 
 namespace carrom {
@@ -29,6 +30,12 @@ struct CarromScreenConfig {
   float playTimeMinutes = 5.0f;   // TestSocketIO.playTime
   float turnTime = 60.0f;         // LevelManager.turnTime
   bool audioEnabled = true;       // preference "audio" equals 1
+  int strikerIndex = 0;           // preference "striker"
+  // The two players as this phone shows them, and how their pictures are fetched.
+  std::string playerName, opponentName;
+  std::string playerPicture, opponentPicture;
+  std::function<void(const std::string& address, engine::ui::Image* slot)> loadPlayerPicture;
+  std::function<void(const std::string& address, engine::ui::Image* slot)> loadOpponentPicture;
   // Seams to the parts other folders own; each may be left empty.
   CarromSocketManager::Relay relay;
   CarromSocketManager::SenderSource sender;
@@ -145,6 +152,7 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   void SetText(const std::string& node, const std::string& text);
   void MakeAnimator(const std::string& node, const std::string& trigger);
   void MakeUi();
+  void PlayerNameManage();
   void SyncObjects();
   void SendPieceStates();
   void RunSmoothing(float dt);

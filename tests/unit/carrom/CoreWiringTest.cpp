@@ -1,0 +1,53 @@
+// The carrom screen takes its seat, names, preferences and sender from DataManager.
+#include <gtest/gtest.h>
+
+#include "carrom/CarromCoreWiring.h"
+#include "carrom/LevelManager.h"
+#include "core/DataManager.h"
+#include "engine/runtime/App.h"
+#include "engine/store/MemoryPreferenceStore.h"
+#include "engine/ui/Text.h"
+
+using namespace carrom;
+
+TEST(CarromCoreWiring, SeatNamesPreferencesAndSenderComeFromTheLongLivedObjects) {
+  engine::ManualClock clock;
+  engine::App app(clock);
+  engine::MemoryPreferenceStore prefs;
+  prefs.SetInt("audio", 0);
+  core::DataManagerDef def;
+  def.prefs = &prefs;
+  app.CreateObject("DataManager")->AddComponent<core::DataManager>(def);
+  auto* levels = app.CreateObject("LevelManager")->AddComponent<LevelManager>();
+  levels->turnTime = 45.0f;
+  core::DataManager& dm = *core::DataManager::Instance;
+  dm.playerNo = 2;
+  dm.playerData._id = "bob";
+  dm.tournamentID = "t1";
+  dm.joinPlayerDatas = {{"alice", "Alice Wonderland Long", "", "", 1, 0, "http://pics/a.png"},
+                        {"bob", "Bob", "", "", 2, 0, "http://pics/b.png"}};
+
+  std::string room = "room7";
+  CarromLayout layout;
+  ASSERT_TRUE(LoadCarromLayout(DefaultCarromLayoutPath(), layout));
+  std::vector<nlohmann::ordered_json> sent;
+  CarromScreenConfig cfg = CarromConfigFromCore(
+      layout, 3.0f, [&room] { return room; },
+      [&sent](const std::string&, const nlohmann::ordered_json& d) { sent.push_back(d); });
+  EXPECT_EQ(cfg.playerNo, 2);
+  EXPECT_FALSE(cfg.audioEnabled);
+  EXPECT_EQ(cfg.turnTime, 45.0f);
+  EXPECT_EQ(cfg.playerName, "Bob");
+  EXPECT_EQ(cfg.opponentName, "Alice Wonderland Long");
+  EXPECT_EQ(cfg.opponentPicture, "http://pics/a.png");
+
+  CreateCarromScreen(app, cfg);
+  clock.Advance(1.0 / 30);
+  app.Frame();
+  EXPECT_EQ(app.Find("Carrom/opponentNameView")->GetComponent<engine::ui::Text>()->text, "Alice Wond...");
+  EXPECT_EQ(app.Find("Carrom/playerNameView")->GetComponent<engine::ui::Text>()->text, "Bob");
+  room = "room8";  // read when sending
+  app.FindRoot("Carrom")->GetComponent<CarromScreen>()->Socket().SendCarromTurn();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().dump(), R"({"PlayerID":"bob","TournamentID":"t1","PlayerNo":2,"RoomId":"room8"})");
+}
