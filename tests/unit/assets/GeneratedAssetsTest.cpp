@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,15 @@ std::vector<unsigned char> Pixels(const fs::path& p, int& w, int& h) {
   }
   SDL_FreeSurface(s);
   return out;
+}
+
+// Bytes that differ by more than `tolerance` (builds with other optimisation levels or maths
+// libraries may round a last bit differently; a stale file differs by far more).
+std::size_t Differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += std::abs(int(a[i]) - int(b[i])) > tolerance;
+  return n;
 }
 
 std::set<fs::path> Files(const fs::path& root, const std::set<std::string>& exts) {
@@ -91,7 +101,7 @@ TEST_F(GeneratedAssets, CommittedPicturesMatchTheGenerator) {
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(w1, w2);
     EXPECT_EQ(h1, h2);
-    EXPECT_TRUE(a == b);
+    EXPECT_EQ(Differences(a, b, 2), 0u);
   }
 }
 
@@ -106,7 +116,17 @@ TEST_F(GeneratedAssets, CommittedSoundsMatchTheGenerator) {
     auto bytes = Bytes(assets_ / rel);
     ASSERT_GT(bytes.size(), 44u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
-    EXPECT_TRUE(bytes == Bytes(fresh_ / rel)) << "stale: rebuild the `assets` target and commit the result";
+    // 16-bit samples: compare them as numbers, allowing a last-bit difference.
+    const auto fresh = Bytes(fresh_ / rel);
+    ASSERT_EQ(bytes.size(), fresh.size()) << "stale: rebuild the `assets` target and commit the result";
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 44, fresh.begin()));
+    std::size_t off = 0;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+      const int x = static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8));
+      const int y = static_cast<std::int16_t>(fresh[i] | (fresh[i + 1] << 8));
+      off += std::abs(x - y) > 2;
+    }
+    EXPECT_EQ(off, 0u) << "stale: rebuild the `assets` target and commit the result";
   }
 }
 
