@@ -29,47 +29,53 @@ float CarromBoardModel::CameraHalfHeight(float aspect) const { return CarromCame
 bool CarromBoardModel::Read(const engine::App& app, BoardState& state) const {
   const engine::GameObject* root = app.FindRoot(kRoot);
   if (root == nullptr) return false;
-  state = BoardState{};
+  // Filled in place: the vectors keep their room from frame to frame.
+  state.pieces.clear();
+  state.guideDots.clear();
+  state.arrowShown = false;
+  state.sliderShown = false;
   state.halfSize = layout_.halfSize;
   state.dotRadius = layout_.piece.radius * 0.3f;
   const int skin = skin_ ? skin_() : 0;
   const engine::GameObject* local = nullptr;
-  std::vector<PieceState> strikers;
-  for (std::size_t i = 0; i < root->childCount(); ++i) {
-    const engine::GameObject* obj = root->GetChild(i);
-    if (obj == nullptr || obj->destroyed() || !obj->activeSelf()) continue;
-    const std::string& name = obj->name();
-    PieceState p;
-    p.position = obj->rect.anchoredPosition;
-    p.angle = obj->rect.rotation;
-    if (const auto* image = obj->GetComponent<engine::ui::Image>()) {
-      p.tint[0] = image->tint.r;
-      p.tint[1] = image->tint.g;
-      p.tint[2] = image->tint.b;
-      p.tint[3] = image->tint.a;
+  // Two passes: pieces first, then the strikers over them.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < root->childCount(); ++i) {
+      const engine::GameObject* obj = root->GetChild(i);
+      if (obj == nullptr || obj->destroyed() || !obj->activeSelf()) continue;
+      const std::string& name = obj->name();
+      PieceState p;
+      p.position = obj->rect.anchoredPosition;
+      p.angle = obj->rect.rotation;
+      if (const auto* image = obj->GetComponent<engine::ui::Image>()) {
+        p.tint[0] = image->tint.r;
+        p.tint[1] = image->tint.g;
+        p.tint[2] = image->tint.b;
+        p.tint[3] = image->tint.a;
+      }
+      const bool striker = name == "playerStriker" || name == "opponentStriker";
+      if (striker != (pass == 1)) continue;
+      if (striker) {
+        p.kind = PieceKind::Striker;
+        p.skin = skin;
+        p.radius = layout_.striker.radius * std::fabs(obj->rect.scale.x) / kStrikerScale;
+        state.pieces.push_back(p);
+        if (name == "playerStriker") local = obj;
+        continue;
+      }
+      if (StartsWith(name, "BLACK")) {
+        p.kind = PieceKind::Black;
+      } else if (StartsWith(name, "WHITE")) {
+        p.kind = PieceKind::White;
+      } else if (StartsWith(name, "RED") || name == "redPuckOffline") {
+        p.kind = PieceKind::Red;
+      } else {
+        continue;
+      }
+      p.radius = layout_.piece.radius * std::fabs(obj->rect.scale.x) / kPieceScale;
+      state.pieces.push_back(p);
     }
-    if (name == "playerStriker" || name == "opponentStriker") {
-      p.kind = PieceKind::Striker;
-      p.skin = skin;
-      p.radius = layout_.striker.radius * std::fabs(obj->rect.scale.x) / kStrikerScale;
-      strikers.push_back(p);
-      if (name == "playerStriker") local = obj;
-      continue;
-    }
-    if (StartsWith(name, "BLACK")) {
-      p.kind = PieceKind::Black;
-    } else if (StartsWith(name, "WHITE")) {
-      p.kind = PieceKind::White;
-    } else if (StartsWith(name, "RED") || name == "redPuckOffline") {
-      p.kind = PieceKind::Red;
-    } else {
-      continue;
-    }
-    p.radius = layout_.piece.radius * std::fabs(obj->rect.scale.x) / kPieceScale;
-    state.pieces.push_back(p);
   }
-  // Strikers go over the pieces.
-  state.pieces.insert(state.pieces.end(), strikers.begin(), strikers.end());
 
   if (local != nullptr) {
     const Vec2 at = local->rect.anchoredPosition;

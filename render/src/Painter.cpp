@@ -2,6 +2,7 @@
 #include "Painter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
@@ -173,9 +174,13 @@ void Painter::Text(const std::string& text, const PixelRect& rect, float px, boo
   if (text.empty() || px < 1 || color.a <= 0) return;
   const int size = std::max(1, static_cast<int>(std::lround(px)));
   const int wrap = std::max(1, static_cast<int>(std::floor(rect.w)));
-  const std::string key = std::to_string(size) + (bold ? "b" : "r") + std::to_string(wrap) + "/" +
-                          std::to_string(static_cast<int>(h)) + "/" + text;
-  auto& entry = texts_[key];
+  char head[48];
+  std::snprintf(head, sizeof head, "%d%c%d/%d/", size, bold ? 'b' : 'r', wrap, static_cast<int>(h));
+  key_.assign(head);
+  key_.append(text);
+  auto found = texts_.find(key_);
+  if (found == texts_.end()) found = texts_.emplace(key_, TextTex{}).first;
+  auto& entry = found->second;
   if (entry.t.texture == nullptr) {
     TTF_Font* f = Font(text, size, bold);
     if (f == nullptr) return;

@@ -74,6 +74,7 @@ class Painter {
   std::map<const engine::Sprite*, Tex> textures_;
   std::map<std::string, TextTex> texts_;
   std::map<std::string, TTF_Font*> fonts_;
+  std::string key_;  // reused so a frame of known texts allocates nothing
 };
 
 }  // namespace render

@@ -46,7 +46,7 @@ AssetSprites::AssetSprites(fs::path assetDir) : dir_(std::move(assetDir)) {
   }
 }
 
-engine::SpriteRef AssetSprites::Get(const std::string& name) {
+engine::SpriteRef AssetSprites::Get(std::string_view name) {
   if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
   auto found = byName_.find(name);
   if (found == byName_.end()) return nullptr;
@@ -59,7 +59,7 @@ engine::SpriteRef AssetSprites::Get(const std::string& name) {
                                                           : rel.generic_string();
     sprite = named;
   }
-  loaded_[name] = sprite;
+  loaded_.emplace(std::string(name), sprite);
   return sprite;
 }
 

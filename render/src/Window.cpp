@@ -93,6 +93,9 @@ struct Window::Impl {
   AssetSprites sprites{ui::AssetDir()};
   std::vector<std::unique_ptr<BoardModel>> boards;
   float boardPictureHalf = 2.34f;
+  BoardState boardState;   // refilled every frame (keeps its room)
+  OrthoCamera camera;
+  bool conversions = false;  // the pointer's world conversions are installed
 
   std::vector<UiItem> items;  // what the last frame drew, for hit tests
   int vsync = -1;
@@ -168,11 +171,15 @@ struct Window::Impl {
   }
 
   void DrawBoard(const BoardModel& model, int w, int h) {
-    BoardState state;
+    BoardState& state = boardState;
     if (!model.Read(app, state)) return;
-    const OrthoCamera cam(model.CameraHalfHeight(static_cast<float>(w) / h), w, h);
-    app.input().SetScreenToWorld([cam](Vec2 s) { return cam.ScreenToWorld(s); });
-    app.input().SetWorldToScreen([cam](Vec2 p) { return cam.WorldToScreen(p); });
+    camera = OrthoCamera(model.CameraHalfHeight(static_cast<float>(w) / h), w, h);
+    const OrthoCamera& cam = camera;
+    if (!conversions) {
+      conversions = true;
+      app.input().SetScreenToWorld([this](Vec2 s) { return camera.ScreenToWorld(s); });
+      app.input().SetWorldToScreen([this](Vec2 p) { return camera.WorldToScreen(p); });
+    }
     auto rectAt = [&](Vec2 centre, float halfW, float halfH) {
       const Vec2 c = cam.WorldToScreen(centre);
       const float k = cam.scale();
@@ -353,7 +360,8 @@ struct Window::Impl {
     const BoardModel* board = ActiveBoard();
     if (board != nullptr) {
       DrawBoard(*board, w, h);
-    } else {
+    } else if (conversions) {
+      conversions = false;
       app.input().SetScreenToWorld(nullptr);
       app.input().SetWorldToScreen(nullptr);
     }

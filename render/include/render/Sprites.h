@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/gfx/Sprite.h"
 
@@ -20,7 +21,7 @@ class AssetSprites {
  public:
   explicit AssetSprites(std::filesystem::path assetDir);
   // Null for an unknown name. Main thread.
-  engine::SpriteRef Get(const std::string& name);
+  engine::SpriteRef Get(std::string_view name);
 
  private:
   std::filesystem::path dir_;
