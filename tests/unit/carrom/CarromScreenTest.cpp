@@ -352,3 +352,34 @@ TEST(CarromScreen, RemoteSliderAndAimAreMirrored) {
   EXPECT_TRUE(s.Logged("Receive Angel : (1.2, 1.2, 0)"));
   EXPECT_EQ(s.Sent("CarromStrikeAngel"), 0) << "the mirrored aim is not sent back";
 }
+
+TEST(CarromScreen, SecondSeatTurnsTheBoardAndStatesShrinkWithSettledPieces) {
+  Screen s(2);
+  s.Run(kFrame);
+  const CarromLayout& l = s.screen->Config().layout;
+  OfflineGameManager& gm = s.screen->Manager();
+  const auto& socket = s.screen->Socket();
+  ASSERT_EQ(socket.posListOrg.size(), l.puckPositions.size());
+  for (std::size_t k = 0; k < l.puckPositions.size(); ++k) {
+    EXPECT_EQ(socket.posListOrg[k], l.puckPositions[k].position.y) << k;
+    EXPECT_EQ(socket.posList[k], -l.puckPositions[k].position.y) << k;
+    const Vec2 p = s.screen->World().Position(gm.allPuck[k]);
+    EXPECT_EQ(p, (Vec2{-l.puckPositions[k].position.x, -l.puckPositions[k].position.y})) << k;
+  }
+}
+
+TEST(CarromScreen, StatesCarryThreeVectorsPerPieceOnTheBoard) {
+  Screen s;
+  s.Run(1.2);
+  OfflineGameManager& gm = s.screen->Manager();
+  // Two pieces settled off the board (they fly to their icons and go).
+  gm.DestroyPuck(gm.pucks[18].gameObject);
+  gm.DestroyPuck(gm.pucks[17].gameObject);
+  s.Run(1.5);
+  ASSERT_EQ(gm.pucks.size(), 17u);
+  EXPECT_EQ(s.screen->World().BodyCount(), 17u + 2 + 4 + 4 + 2) << "pieces, strikers, pockets, cushions, handles";
+  PlaceAndShoot(s, -0.5f, {0.0f, -1.0f});
+  s.Run(3.0);
+  ASSERT_GT(s.Sent("TriggerPucks"), 0);
+  EXPECT_EQ((*s.Last("TriggerPucks"))["BallData"].size(), 51u);
+}
