@@ -147,6 +147,7 @@ io.on("connection", (socket) => {
     for (const f of frames) {
       if (typeof f.text === "string") ws.send(f.text);
       else if (typeof f.binary === "string") ws.send(Buffer.from(f.binary, "base64"), { binary: true });
+      else if (typeof f.textBytes === "string") ws.send(Buffer.from(f.textBytes, "base64"), { binary: false });
     }
   });
 
