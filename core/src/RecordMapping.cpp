@@ -43,6 +43,13 @@ void Copy(PlayerData& record, const nlohmann::json& data, std::initializer_list<
   for (const Member& m : members) record.*(m.field) = MemberText(data, m.key);
 }
 
+// A refusal answers with an empty "data": members it does not carry keep their values.
+void CopyPresent(PlayerData& record, const nlohmann::json& data, std::initializer_list<Member> members) {
+  for (const Member& m : members) {
+    if (data.contains(m.key)) record.*(m.field) = MemberText(data, m.key);
+  }
+}
+
 std::string WithoutQuotes(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
   return text;
@@ -75,7 +82,7 @@ void ApplyFullMapping(PlayerData& record, const nlohmann::json& data, int avatar
 void ApplySaveMapping(PlayerData& record, const nlohmann::json& data, int avatarValue) {
   if (!data.is_object()) return;
   using P = PlayerData;
-  Copy(record, data,
+  CopyPresent(record, data,
        {{"email", &P::email}, {"firstName", &P::firstName}, {"lastName", &P::lastName},
         {"gender", &P::gender}, {"panNumber", &P::panNumber}, {"state", &P::state},
         {"aadharNumber", &P::aadharNumber}, {"country", &P::country}, {"dob", &P::dob}});

@@ -19,7 +19,8 @@ std::string MemberText(const nlohmann::json& object, const char* member);
 // avatarValue is the preference "AvatarValue". A non-object changes nothing.
 void ApplyFullMapping(PlayerData& record, const nlohmann::json& data, int avatarValue);
 
-// The save mapping, after a profile save: only the fields the save form sends back.
+// The save mapping, after a profile save: only the fields the save form sends back, and
+// only those the answer carries (a refused save answers with an empty "data").
 void ApplySaveMapping(PlayerData& record, const nlohmann::json& data, int avatarValue);
 
 }  // namespace core

@@ -119,6 +119,12 @@ TEST(RecordMapping, SaveMappingTakesOnlyTheSavedFields) {
   EXPECT_EQ(r.balance, "100");
   EXPECT_EQ(r.phone, "919876543210");
   EXPECT_EQ(r.membership, "vip");
+
+  // A refused save ({"success":false,"data":{}}) leaves the record as it was.
+  core::ApplySaveMapping(r, json::object(), 8);
+  EXPECT_EQ(r.firstName, "Ravi");
+  EXPECT_EQ(r.email, "n@b.in");
+  EXPECT_EQ(r.avatar, 8);
 }
 
 TEST(RecordMapping, ValueTextOfEachJsonType) {
