@@ -86,11 +86,10 @@ bool IsSecretField(const BackendRequest& request, std::string_view name) {
                                          name) != request.secretFields.end();
 }
 
+// " name=value" per field: the log's own masking ends a value at a space.
 void AppendFields(std::string& out, const BackendRequest& request, const engine::NameValues& fields) {
-  bool first = true;
   for (const auto& [name, value] : fields) {
-    if (!first) out += ',';
-    first = false;
+    out += ' ';
     out += name;
     out += '=';
     out += IsSecretField(request, name) ? std::string(engine::kMasked) : value;
@@ -101,17 +100,8 @@ void AppendFields(std::string& out, const BackendRequest& request, const engine:
 std::string Describe(const BackendRequest& request) {
   std::string out = request.shape == RequestShape::Get ? "GET " : "POST ";
   out += request.path;
-  if (!request.query.empty()) {
-    out += " ?";
-    AppendFields(out, request, request.query);
-  }
-  const engine::NameValues& body =
-      request.shape == RequestShape::Json ? request.members : request.fields.Items();
-  if (!body.empty()) {
-    out += " {";
-    AppendFields(out, request, body);
-    out += '}';
-  }
+  AppendFields(out, request, request.query);
+  AppendFields(out, request, request.shape == RequestShape::Json ? request.members : request.fields.Items());
   for (const engine::FilePart& file : request.files) out += " [file " + file.field + "]";
   return out;
 }

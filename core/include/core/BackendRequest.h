@@ -63,7 +63,7 @@ bool CarriesBearer(const BackendRequest& request);
 engine::HttpRequest Prepare(const BackendRequest& request, std::string_view baseUrl,
                             std::string_view token);
 
-// No side effects. "POST /api/v1/players/checkpin {playerId=p1,pin=***}" for the log:
+// No side effects. "POST /api/v1/players/checkpin pin=*** playerId=p1" for the log:
 // never the token, never a secret field's value.
 std::string Describe(const BackendRequest& request);
 

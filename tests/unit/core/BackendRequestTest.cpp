@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/BackendRequest.h"
+#include "engine/log/DebugLog.h"
 
 namespace {
 using core::Auth;
@@ -127,17 +128,21 @@ TEST(BackendRequest, DescriptionsForTheLogHoldNoSecrets) {
   auto pin = BackendRequest::Json("/api/v1/players/checkpin",
                                   {{"pin", "4321"}, {"token", "tok-999"}, {"playerId", "p1"}});
   auto text = core::Describe(pin);
-  EXPECT_EQ(text, "POST /api/v1/players/checkpin {pin=***,token=***,playerId=p1}");
+  EXPECT_EQ(text, "POST /api/v1/players/checkpin pin=*** token=*** playerId=p1");
 
   auto otp = BackendRequest::Json("/api/v1/auth/player/verify",
                                   {{"phone", "919876543210"}, {"code", "5678"}, {"firebaseToken", "ft"}});
   EXPECT_EQ(core::Describe(otp),
-            "POST /api/v1/auth/player/verify {phone=919876543210,code=***,firebaseToken=***}");
+            "POST /api/v1/auth/player/verify phone=919876543210 code=*** firebaseToken=***");
 
   engine::FormFields f;
   f.Add("account", "12345").Add("ifsc", "X");
   auto custom = BackendRequest::Form("/api/v1/payments/bank", f).Secret("account");
-  EXPECT_EQ(core::Describe(custom), "POST /api/v1/payments/bank {account=***,ifsc=X}");
+  EXPECT_EQ(core::Describe(custom), "POST /api/v1/payments/bank account=*** ifsc=X");
+  // The log's own masking leaves an already masked description whole.
+  for (const auto* r : {&pin, &otp, &custom}) {
+    EXPECT_EQ(engine::Log().Redact(core::Describe(*r)), core::Describe(*r));
+  }
 
   auto answer = nlohmann::json::parse(
       R"({"success":true,"token":"tok-999","playerId":"p1","data":{"pin":"1","items":[{"otp":"2","x":1}]}})");
