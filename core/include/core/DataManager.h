@@ -168,7 +168,8 @@ class DataManager : public engine::SingleInstance<DataManager> {
   // The game's record by name; an empty record when the name is not listed.
   RecentManage RecentManageFor(const std::string& name) const;
 
-  // --- Declared here, built with the issues that own them ---
+  // --- Not built yet: declared so their owners fill them in (and their arguments) ---
+  // No definitions exist on purpose: a call links only once the owning work lands.
   // Room seating (the rooms and seating work).
   void AddRoomUser();
   void CheckRoomUser();
