@@ -1,0 +1,29 @@
+// What the real-time half asks of the backend, and how the backend reaches a connected player.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace server {
+
+// Implemented by the backend; every call is thread-safe and may block briefly on the database.
+class SeatBook {
+ public:
+  virtual ~SeatBook() = default;
+  // True when the token is a live sign-in token of that player.
+  virtual bool CheckToken(const std::string& userId, const std::string& token) = 0;
+  // Seconds to the tournament's next start by its schedule (at least 1); 60 for an unknown one.
+  virtual int WaitingSeconds(const std::string& lobbyId) = 0;
+  // Records the seat; must run before the room's "join" messages go out.
+  virtual void OnJoin(const std::string& roomName, const std::string& lobbyId, const std::string& userId,
+                      int maxp) = 0;
+  virtual void OnLeave(const std::string& roomName, const std::string& userId) = 0;
+};
+
+// Sends a real-time event ("res" with "ev" and "data") to every connection bound to the player.
+using PlayerNotifier =
+    std::function<void(const std::string& userId, const std::string& ev, const nlohmann::json& data)>;
+
+}  // namespace server

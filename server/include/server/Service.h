@@ -1,0 +1,63 @@
+// The reference service as a library: start it on a port (0: any free one), use it, stop it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/RealtimeSeam.h"
+#include "server/Settings.h"
+
+namespace server {
+
+// Verifies a Google ID token; gives the account's e-mail, or nullopt when it is not valid.
+using GoogleVerifier = std::function<std::optional<std::string>(const std::string& idToken)>;
+// Delivers a one-time code by text message; false when it could not be sent.
+using SmsSender = std::function<bool(const std::string& phone, const std::string& code)>;
+
+struct ServiceDef {
+  std::string dbPath = ":memory:";  // a file (created and migrated) or ":memory:"
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 0;
+  bool sandbox = false;  // local OTP delivery, payment gateway, geocoding and /dev/ endpoints
+  bool seed = false;     // load the demo content when the database has none
+  std::optional<int> waitSecondsOverride;  // every room waits this long (real-time half)
+  Settings settings;
+  std::function<std::int64_t()> clock;  // milliseconds since the epoch; empty: the system clock
+  GoogleVerifier google;                // used outside sandbox mode
+  SmsSender sms;                        // used outside sandbox mode
+};
+
+class Service {
+ public:
+  // Opens and migrates the database (and seeds it when asked). Throws on failure.
+  explicit Service(ServiceDef def);
+  ~Service();  // stops
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // Binds the port and starts the I/O threads. Throws when the address cannot be bound.
+  void Start();
+  // Stops accepting, closes real-time connections and joins the threads. Idempotent.
+  void Stop();
+
+  std::uint16_t port() const;
+  // "http://<host>:<port>".
+  std::string BaseUrl() const;
+
+  // The backend side of the real-time seam (tests seat players through it).
+  SeatBook& seats();
+  // Where "approved_notify" and other player notices go (the real-time half sets its own).
+  void SetPlayerNotifier(PlayerNotifier notifier);
+
+  // The program's --help text.
+  static std::string Usage();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server

@@ -1,0 +1,63 @@
+// Settings of the reference service, with defaults for a local run; a JSON file may override any.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct Settings {
+  // Addresses the service hands out (gateway pages, pictures). Empty: "http://<host>:<port>".
+  std::string publicBaseUrl;
+  std::string assetHost;     // base of profile and bot pictures; empty: publicBaseUrl
+  std::string fileStoreUrl;  // base of "/api/v1/files/..."; empty: publicBaseUrl
+
+  // One-time codes.
+  int otpTtlSeconds = 300;
+  int otpMaxAttempts = 5;
+  int otpResendSeconds = 30;
+  int otpMaxSendsPerHour = 5;
+  // PIN check lock-out.
+  int pinMaxAttempts = 5;
+  int pinLockMinutes = 15;
+  bool pinHashMinimal = false;  // cheap Argon2id parameters (tests, benchmarks)
+  int tokenTtlDays = 90;
+
+  // Sandbox start money of a new account, rupees (booked as ledger movements).
+  double sandboxDeposit = 500;
+  double sandboxBonus = 50;
+
+  // Service settings the client reads at start.
+  double minWithdraw = 10;
+  double adminCommission = 10;  // percent, informational
+  std::vector<std::string> botProfiles;  // empty: the seeded pictures
+  std::string appVersion = "0.1.0";
+  std::string appLink = "https://vantrelo.example/download";
+  std::string terms = "Terms of service: play fair, one account per person, 18+ only.";
+  std::string policy = "Privacy policy: we store only what the service needs to run your account.";
+
+  // Desktop test account of the Google path (sandbox mode only).
+  std::string googleTestToken = "desktop-test-firebase-token";
+  std::string googleTestEmail = "tester@vantrelo.test";
+
+  // Reverse geocoding answer of the sandbox.
+  std::string geoStateName = "Maharashtra";
+  std::string geoStateCode = "IN-MH";
+  double geoLatitude = 19.076;
+  double geoLongitude = 72.8777;
+
+  double referralReward = 10;      // bonus to the referrer at the friend's first deposit
+  int spinCooldownHours = 24;
+  std::vector<int> spinRewards{1, 2, 3, 4, 5};
+
+  std::size_t maxBodyBytes = 64 * 1024;
+  std::size_t maxUploadBytes = 8 * 1024 * 1024;
+  int threads = 4;
+};
+
+// Reads a JSON object of the members above (same names); unknown members are refused.
+// Throws std::runtime_error with a readable message.
+Settings LoadSettingsFile(const std::string& path, Settings base = {});
+
+}  // namespace server

@@ -1,0 +1,84 @@
+// vantrelo-server: the reference service on one port until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "server/Service.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "vantrelo-server: " << message << "\n(see --help)\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  server::ServiceDef def;
+  def.dbPath = "vantrelo.db";
+  def.port = 8080;
+  std::string settingsFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) return nullptr;
+      (void)name;
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::cout << server::Service::Usage();
+      return 0;
+    } else if (arg == "--sandbox") {
+      def.sandbox = true;
+    } else if (arg == "--seed") {
+      def.seed = true;
+    } else if (arg == "--db" || arg == "--port" || arg == "--host" || arg == "--wait-seconds" || arg == "--settings") {
+      const char* v = value(arg.c_str());
+      if (!v) return Fail(arg + " needs a value");
+      try {
+        if (arg == "--db") def.dbPath = v;
+        else if (arg == "--host") def.host = v;
+        else if (arg == "--settings") settingsFile = v;
+        else if (arg == "--port") {
+          const int port = std::stoi(v);
+          if (port < 0 || port > 65535) return Fail("--port must be 0 to 65535");
+          def.port = static_cast<std::uint16_t>(port);
+        } else {
+          const int seconds = std::stoi(v);
+          if (seconds < 1 || seconds > 3600) return Fail("--wait-seconds must be 1 to 3600");
+          def.waitSecondsOverride = seconds;
+        }
+      } catch (const std::exception&) {
+        return Fail(arg + " needs a number");
+      }
+    } else {
+      return Fail("unknown option " + arg);
+    }
+  }
+
+  // Signals are taken synchronously by this thread; the I/O threads never see them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  try {
+    if (!settingsFile.empty()) def.settings = server::LoadSettingsFile(settingsFile);
+    server::Service service(def);
+    service.Start();
+    std::printf("vantrelo-server listening on %s:%u\n", def.host.c_str(), static_cast<unsigned>(service.port()));
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&signals, &sig);
+    std::fprintf(stderr, "vantrelo-server: stopping (signal %d)\n", sig);
+    service.Stop();
+  } catch (const std::exception& e) {
+    std::cerr << "vantrelo-server: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

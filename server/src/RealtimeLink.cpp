@@ -1,0 +1,62 @@
+// Adapter from the backend's seat book to the real-time server's hooks.
+#include "RealtimeLink.h"
+
+#include "core/Log.h"
+
+#if defined(VANTRELO_HAVE_REALTIME)
+#include <realtime/RealtimeServer.h>
+#endif
+
+namespace server {
+
+#if defined(VANTRELO_HAVE_REALTIME)
+namespace {
+class Link : public RealtimeLink {
+ public:
+  Link(boost::asio::io_context& io, SeatBook& seats, std::optional<int> waitSecondsOverride)
+      : server_(io, MakeConfig(waitSecondsOverride), MakeHooks(seats)) {}
+
+  http::UpgradeHook UpgradeHook() override {
+    return [this](boost::beast::tcp_stream&& stream, boost::beast::http::request<boost::beast::http::string_body>&& req) {
+      server_.Accept(std::move(stream), std::move(req));
+    };
+  }
+  PlayerNotifier Notifier() override {
+    return [this](const std::string& userId, const std::string& ev, const nlohmann::json& data) {
+      server_.NotifyPlayer(userId, ev, realtime::wire::Json::parse(data.dump()));
+    };
+  }
+  void Shutdown() override { server_.Shutdown(); }
+
+ private:
+  static realtime::Config MakeConfig(std::optional<int> wait) {
+    realtime::Config c;
+    c.waitSecondsOverride = wait;
+    return c;
+  }
+  static realtime::Hooks MakeHooks(SeatBook& seats) {
+    realtime::Hooks h;
+    h.checkToken = [&seats](const std::string& u, const std::string& t) { return seats.CheckToken(u, t); };
+    h.waitingSeconds = [&seats](const std::string& lobby) { return seats.WaitingSeconds(lobby); };
+    h.onJoin = [&seats](const std::string& room, const std::string& lobby, const std::string& user, int maxp) {
+      seats.OnJoin(room, lobby, user, maxp);
+    };
+    h.onLeave = [&seats](const std::string& room, const std::string& user) { seats.OnLeave(room, user); };
+    h.log = [](std::string_view line) { LogInfo(std::string("realtime: ") + std::string(line)); };
+    return h;
+  }
+  realtime::RealtimeServer server_;
+};
+}  // namespace
+
+std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context& io, SeatBook& seats,
+                                               std::optional<int> waitSecondsOverride) {
+  return std::make_unique<Link>(io, seats, waitSecondsOverride);
+}
+#else
+std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context&, SeatBook&, std::optional<int>) {
+  return nullptr;
+}
+#endif
+
+}  // namespace server

@@ -1,0 +1,27 @@
+// The Socket.IO half behind the listener, when it is part of the build.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+
+#include "http/Listener.h"
+#include "server/RealtimeSeam.h"
+
+namespace server {
+
+class RealtimeLink {
+ public:
+  virtual ~RealtimeLink() = default;
+  virtual http::UpgradeHook UpgradeHook() = 0;
+  virtual PlayerNotifier Notifier() = 0;
+  virtual void Shutdown() = 0;
+};
+
+// Nullptr when the build has no real-time half (upgrades then get 503, notices go nowhere).
+std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context& io, SeatBook& seats,
+                                               std::optional<int> waitSecondsOverride);
+
+}  // namespace server

@@ -1,0 +1,118 @@
+// Wiring of the service: database, API routes, listener, real-time half, I/O threads.
+#include "server/Service.h"
+
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "RealtimeLink.h"
+#include "api/Api.h"
+#include "core/Log.h"
+#include "db/Database.h"
+#include "http/Listener.h"
+#include "http/Router.h"
+
+namespace server {
+
+struct Service::Impl {
+  explicit Impl(ServiceDef d)
+      : def(std::move(d)),
+        db(def.dbPath),
+        api(db, ApiDef{def.settings, def.sandbox, def.clock ? Clock(def.clock) : Clock(SystemNowMs), def.google, def.sms,
+                       [this] { return PublicBase(); }}) {
+    api.Register(router);
+    if (def.seed) api.Seed();
+  }
+
+  std::string PublicBase() const {
+    if (!def.settings.publicBaseUrl.empty()) return def.settings.publicBaseUrl;
+    return "http://" + def.host + ":" + std::to_string(boundPort);
+  }
+
+  ServiceDef def;
+  Database db;
+  Api api;
+  http::Router router;
+  boost::asio::io_context io;
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+  std::shared_ptr<http::Listener> listener;
+  std::unique_ptr<RealtimeLink> realtime;
+  std::vector<std::thread> threads;
+  std::uint16_t boundPort = 0;
+  bool started = false;
+};
+
+Service::Service(ServiceDef def) : impl_(std::make_unique<Impl>(std::move(def))) {}
+
+Service::~Service() { Stop(); }
+
+void Service::Start() {
+  auto& m = *impl_;
+  if (m.started) return;
+  http::ListenerDef ld;
+  ld.host = m.def.host;
+  ld.port = m.def.port;
+  ld.maxBodyBytes = m.def.settings.maxBodyBytes;
+  ld.maxUploadBytes = m.def.settings.maxUploadBytes;
+  ld.isUploadPath = [](const std::string& path) { return path == "/api/v1/players/ticket/add"; };
+  m.listener = std::make_shared<http::Listener>(m.io, ld, [&m](const http::Request& r) {
+    auto response = m.router.Dispatch(r);
+    // Paths only: queries may carry phone numbers and device ids.
+    if (response.status >= 400 && response.status != 404)
+      LogInfo(r.method + " " + r.path + " -> " + std::to_string(response.status));
+    return response;
+  });
+  m.realtime = MakeRealtimeLink(m.io, m.api, m.def.waitSecondsOverride);
+  if (m.realtime) {
+    m.listener->SetUpgradeHook(m.realtime->UpgradeHook());
+    m.api.SetNotifier(m.realtime->Notifier());
+  }
+  m.listener->Start();
+  m.boundPort = m.listener->Port();
+  m.work.emplace(m.io.get_executor());
+  const int n = std::max(1, m.def.settings.threads);
+  for (int i = 0; i < n; ++i) m.threads.emplace_back([&m] { m.io.run(); });
+  m.started = true;
+}
+
+void Service::Stop() {
+  auto& m = *impl_;
+  if (!m.started) return;
+  m.started = false;
+  m.listener->Stop();
+  if (m.realtime) m.realtime->Shutdown();
+  m.work.reset();
+  m.io.stop();
+  for (auto& t : m.threads) t.join();
+  m.threads.clear();
+}
+
+std::uint16_t Service::port() const { return impl_->boundPort; }
+
+std::string Service::BaseUrl() const { return "http://" + impl_->def.host + ":" + std::to_string(impl_->boundPort); }
+
+SeatBook& Service::seats() { return impl_->api; }
+
+void Service::SetPlayerNotifier(PlayerNotifier notifier) { impl_->api.SetNotifier(std::move(notifier)); }
+
+std::string Service::Usage() {
+  std::ostringstream out;
+  out << "Usage: vantrelo-server [options]\n"
+         "  --db FILE|:memory:   SQLite database (created and migrated; default vantrelo.db)\n"
+         "  --port N             port to listen on (0: any free port; default 8080)\n"
+         "  --host ADDRESS       address to bind (default 127.0.0.1)\n"
+         "  --sandbox            local stand-ins for text messages, payments and geocoding, and /dev/\n"
+         "  --seed               load demo tournaments, banners, polls, coupons and notices\n"
+         "  --wait-seconds N     every room waits N seconds before its match (sandbox demos)\n"
+         "  --settings FILE      JSON settings file (see server/README.md)\n"
+         "  --help               this text\n"
+         "\nOnce ready it prints \"vantrelo-server listening on <host>:<port>\".\n"
+         "\nDev endpoints (sandbox mode only):\n";
+  for (const auto& line : Api::DevEndpoints()) out << "  " << line << "\n";
+  return out.str();
+}
+
+}  // namespace server

@@ -1,0 +1,68 @@
+// Settings file reading.
+#include "server/Settings.h"
+
+#include <fstream>
+#include <map>
+#include <functional>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace server {
+
+Settings LoadSettingsFile(const std::string& path, Settings s) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read settings file " + path);
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object()) throw std::runtime_error("settings file " + path + " is not a JSON object");
+  using Setter = std::function<void(const nlohmann::json&)>;
+  auto text = [](std::string& f) -> Setter { return [&f](const nlohmann::json& v) { f = v.get<std::string>(); }; };
+  auto integer = [](int& f) -> Setter { return [&f](const nlohmann::json& v) { f = v.get<int>(); }; };
+  auto number = [](double& f) -> Setter { return [&f](const nlohmann::json& v) { f = v.get<double>(); }; };
+  const std::map<std::string, Setter> setters{
+      {"publicBaseUrl", text(s.publicBaseUrl)},
+      {"assetHost", text(s.assetHost)},
+      {"fileStoreUrl", text(s.fileStoreUrl)},
+      {"otpTtlSeconds", integer(s.otpTtlSeconds)},
+      {"otpMaxAttempts", integer(s.otpMaxAttempts)},
+      {"otpResendSeconds", integer(s.otpResendSeconds)},
+      {"otpMaxSendsPerHour", integer(s.otpMaxSendsPerHour)},
+      {"pinMaxAttempts", integer(s.pinMaxAttempts)},
+      {"pinLockMinutes", integer(s.pinLockMinutes)},
+      {"pinHashMinimal", [&s](const nlohmann::json& v) { s.pinHashMinimal = v.get<bool>(); }},
+      {"tokenTtlDays", integer(s.tokenTtlDays)},
+      {"sandboxDeposit", number(s.sandboxDeposit)},
+      {"sandboxBonus", number(s.sandboxBonus)},
+      {"minwithdraw", number(s.minWithdraw)},
+      {"adminCommision", number(s.adminCommission)},
+      {"bot_profile", [&s](const nlohmann::json& v) { s.botProfiles = v.get<std::vector<std::string>>(); }},
+      {"appVersion", text(s.appVersion)},
+      {"appLink", text(s.appLink)},
+      {"terms", text(s.terms)},
+      {"policy", text(s.policy)},
+      {"googleTestToken", text(s.googleTestToken)},
+      {"googleTestEmail", text(s.googleTestEmail)},
+      {"geoStateName", text(s.geoStateName)},
+      {"geoStateCode", text(s.geoStateCode)},
+      {"geoLatitude", number(s.geoLatitude)},
+      {"geoLongitude", number(s.geoLongitude)},
+      {"referralReward", number(s.referralReward)},
+      {"spinCooldownHours", integer(s.spinCooldownHours)},
+      {"spinRewards", [&s](const nlohmann::json& v) { s.spinRewards = v.get<std::vector<int>>(); }},
+      {"maxBodyBytes", [&s](const nlohmann::json& v) { s.maxBodyBytes = v.get<std::size_t>(); }},
+      {"maxUploadBytes", [&s](const nlohmann::json& v) { s.maxUploadBytes = v.get<std::size_t>(); }},
+      {"threads", integer(s.threads)},
+  };
+  for (auto& [key, value] : j.items()) {
+    auto it = setters.find(key);
+    if (it == setters.end()) throw std::runtime_error("unknown setting \"" + key + "\" in " + path);
+    try {
+      it->second(value);
+    } catch (const nlohmann::json::exception&) {
+      throw std::runtime_error("setting \"" + key + "\" has the wrong type in " + path);
+    }
+  }
+  return s;
+}
+
+}  // namespace server

@@ -1,0 +1,213 @@
+// Schema of the service, as numbered migrations; a database only ever moves forward.
+#include <vector>
+
+#include "db/Database.h"
+
+namespace server {
+namespace {
+
+// Amounts are integer paise; times are milliseconds since the epoch (UTC).
+const std::vector<const char*> kMigrations = {
+    // 1: accounts, ledger, rooms, content, payments, support.
+    R"sql(
+CREATE TABLE players (
+  id TEXT PRIMARY KEY,
+  phone TEXT UNIQUE,
+  google_email TEXT UNIQUE,
+  email TEXT NOT NULL DEFAULT '',
+  first_name TEXT NOT NULL DEFAULT '',
+  last_name TEXT NOT NULL DEFAULT '',
+  gender TEXT NOT NULL DEFAULT '',
+  state TEXT NOT NULL DEFAULT '',
+  country TEXT NOT NULL DEFAULT '',
+  dob TEXT NOT NULL DEFAULT '',
+  picture TEXT NOT NULL DEFAULT '',
+  pin_hash TEXT NOT NULL DEFAULT '',
+  pin_failures INTEGER NOT NULL DEFAULT 0,
+  pin_locked_until INTEGER NOT NULL DEFAULT 0,
+  phone_verified INTEGER NOT NULL DEFAULT 0,
+  pan_number TEXT NOT NULL DEFAULT '',
+  pan_name TEXT NOT NULL DEFAULT '',
+  pan_status TEXT NOT NULL DEFAULT 'notsubmitted',
+  aadhar_number TEXT NOT NULL DEFAULT '',
+  aadhar_name TEXT NOT NULL DEFAULT '',
+  aadhar_status TEXT NOT NULL DEFAULT 'notsubmitted',
+  refer_code TEXT NOT NULL UNIQUE,
+  membership_type TEXT NOT NULL DEFAULT '',
+  membership_expire INTEGER NOT NULL DEFAULT 0,
+  device_token TEXT NOT NULL DEFAULT '',
+  device_type TEXT NOT NULL DEFAULT '',
+  country_code TEXT NOT NULL DEFAULT '91',
+  role TEXT NOT NULL DEFAULT 'player',
+  status TEXT NOT NULL DEFAULT 'active',
+  starter_booked INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE tokens (
+  digest TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(id),
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL
+);
+CREATE INDEX tokens_player ON tokens(player_id);
+CREATE TABLE otps (
+  phone TEXT NOT NULL,
+  purpose TEXT NOT NULL,
+  player_id TEXT NOT NULL DEFAULT '',
+  digest TEXT NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  expires_at INTEGER NOT NULL,
+  sent_at INTEGER NOT NULL,
+  PRIMARY KEY (phone, purpose)
+);
+CREATE TABLE otp_sends (phone TEXT NOT NULL, sent_at INTEGER NOT NULL);
+CREATE INDEX otp_sends_phone ON otp_sends(phone, sent_at);
+
+CREATE TABLE journals (
+  id INTEGER PRIMARY KEY,
+  player_id TEXT NOT NULL DEFAULT '',
+  kind TEXT NOT NULL,
+  game_id TEXT NOT NULL DEFAULT '',
+  tournament_id TEXT NOT NULL DEFAULT '',
+  note TEXT NOT NULL DEFAULT '',
+  log_type TEXT NOT NULL DEFAULT '',
+  transaction_type TEXT NOT NULL DEFAULT '',
+  amount INTEGER NOT NULL,
+  payment_status TEXT NOT NULL DEFAULT 'SUCCESS',
+  ref_id INTEGER,
+  reported_commission TEXT NOT NULL DEFAULT '',
+  visible INTEGER NOT NULL DEFAULT 1,
+  created_at INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX journals_refund_once ON journals(ref_id) WHERE kind IN ('refund', 'refund_bonus');
+CREATE UNIQUE INDEX journals_win_once ON journals(player_id, game_id) WHERE kind = 'winnings';
+CREATE INDEX journals_player ON journals(player_id, id);
+CREATE INDEX journals_game ON journals(game_id, kind);
+CREATE TABLE postings (
+  journal_id INTEGER NOT NULL REFERENCES journals(id),
+  account TEXT NOT NULL,
+  amount INTEGER NOT NULL
+);
+CREATE INDEX postings_account ON postings(account, amount);
+CREATE INDEX postings_journal ON postings(journal_id);
+
+CREATE TABLE rooms (
+  id TEXT PRIMARY KEY,
+  tournament_id TEXT NOT NULL,
+  max_players INTEGER NOT NULL DEFAULT 2,
+  created_at INTEGER NOT NULL,
+  settled_at INTEGER NOT NULL DEFAULT 0,
+  commission INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE seats (
+  room_id TEXT NOT NULL,
+  player_id TEXT NOT NULL,
+  tournament_id TEXT NOT NULL,
+  joined_at INTEGER NOT NULL,
+  left_at INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (room_id, player_id)
+);
+
+CREATE TABLE tournaments (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  game_type TEXT NOT NULL DEFAULT 'Carrom',
+  mode INTEGER NOT NULL,
+  bet_amount INTEGER NOT NULL DEFAULT 0,
+  bonus_deduction INTEGER NOT NULL DEFAULT 0,
+  players INTEGER NOT NULL DEFAULT 2,
+  winner INTEGER NOT NULL DEFAULT 1,
+  winner_row TEXT NOT NULL DEFAULT '[]',
+  time REAL NOT NULL DEFAULT 3,
+  complexity INTEGER NOT NULL DEFAULT 1,
+  interval_minutes INTEGER NOT NULL DEFAULT 5,
+  point_value REAL NOT NULL DEFAULT 0,
+  bot INTEGER NOT NULL DEFAULT 1,
+  active INTEGER NOT NULL DEFAULT 1,
+  sort INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE banners (
+  id TEXT PRIMARY KEY, status TEXT NOT NULL, location TEXT NOT NULL, url TEXT NOT NULL DEFAULT '',
+  image_url TEXT NOT NULL DEFAULT '', sort INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL
+);
+CREATE TABLE polls (
+  id TEXT PRIMARY KEY, poll TEXT NOT NULL, image_url TEXT NOT NULL DEFAULT '', location TEXT NOT NULL DEFAULT 'HOME',
+  status TEXT NOT NULL DEFAULT 'active', sort INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL
+);
+CREATE TABLE poll_votes (
+  poll_id TEXT NOT NULL, player_id TEXT NOT NULL, created_at INTEGER NOT NULL, PRIMARY KEY (poll_id, player_id)
+);
+CREATE TABLE coupons (
+  id TEXT PRIMARY KEY, name TEXT NOT NULL, min_amount INTEGER NOT NULL, max_amount INTEGER NOT NULL,
+  coupon_amount INTEGER NOT NULL, active INTEGER NOT NULL DEFAULT 1, show_to_all INTEGER NOT NULL DEFAULT 1,
+  coupon_type TEXT NOT NULL DEFAULT 'deposit', calculate_type TEXT NOT NULL DEFAULT 'fixed',
+  usage_limit INTEGER NOT NULL DEFAULT 0, use_only_once INTEGER NOT NULL DEFAULT 0,
+  image_url TEXT NOT NULL DEFAULT '', expiry_date INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL
+);
+CREATE TABLE orders (
+  id TEXT PRIMARY KEY, player_id TEXT NOT NULL, kind TEXT NOT NULL, mode TEXT NOT NULL, amount INTEGER NOT NULL,
+  coupon_id TEXT NOT NULL DEFAULT '', membership_id TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'PENDING',
+  reference TEXT NOT NULL DEFAULT '', token_digest TEXT NOT NULL DEFAULT '', journal_id INTEGER,
+  created_at INTEGER NOT NULL, settled_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX orders_player ON orders(player_id, created_at);
+CREATE TABLE withdrawals (
+  id TEXT PRIMARY KEY, player_id TEXT NOT NULL, journal_id INTEGER NOT NULL, amount INTEGER NOT NULL,
+  to_kind TEXT NOT NULL, upi_id TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'PROCESSING',
+  created_at INTEGER NOT NULL, settled_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX withdrawals_one_pending ON withdrawals(player_id) WHERE status = 'PROCESSING';
+CREATE TABLE payout_details (
+  player_id TEXT PRIMARY KEY, bank_name TEXT NOT NULL DEFAULT '', bank_ifsc TEXT NOT NULL DEFAULT '',
+  bank_account TEXT NOT NULL DEFAULT '', bank_holder TEXT NOT NULL DEFAULT '', bank_address TEXT NOT NULL DEFAULT '',
+  wallet_name TEXT NOT NULL DEFAULT '', wallet_address TEXT NOT NULL DEFAULT '', updated_at INTEGER NOT NULL
+);
+CREATE TABLE tickets (
+  id TEXT PRIMARY KEY, player_id TEXT NOT NULL, subject TEXT NOT NULL, description TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'pending', file_name TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL
+);
+CREATE TABLE ticket_messages (
+  id INTEGER PRIMARY KEY, ticket_id TEXT NOT NULL, sender TEXT NOT NULL, reply TEXT NOT NULL, created_at INTEGER NOT NULL
+);
+CREATE TABLE notices (
+  id INTEGER PRIMARY KEY, player_id TEXT, title TEXT NOT NULL, message TEXT NOT NULL,
+  url TEXT NOT NULL DEFAULT '', image_url TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL
+);
+CREATE TABLE notice_clears (player_id TEXT NOT NULL, notice_id INTEGER NOT NULL, PRIMARY KEY (player_id, notice_id));
+CREATE TABLE files (name TEXT PRIMARY KEY, content_type TEXT NOT NULL, data BLOB NOT NULL, created_at INTEGER NOT NULL);
+CREATE TABLE referrals (
+  player_id TEXT PRIMARY KEY, referrer_id TEXT NOT NULL, rewarded INTEGER NOT NULL DEFAULT 0,
+  reward_amount INTEGER NOT NULL DEFAULT 0, rewarded_at INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL
+);
+CREATE INDEX referrals_referrer ON referrals(referrer_id);
+CREATE TABLE leaderboard (
+  id INTEGER PRIMARY KEY, reporter_id TEXT NOT NULL, player_id TEXT NOT NULL, amount_won TEXT NOT NULL,
+  tournament_id TEXT NOT NULL, game_id TEXT NOT NULL, winner TEXT NOT NULL, note TEXT NOT NULL, players TEXT NOT NULL,
+  game_status TEXT NOT NULL, result_status TEXT NOT NULL, created_at INTEGER NOT NULL
+);
+CREATE TABLE versions (id INTEGER PRIMARY KEY, version TEXT NOT NULL, app_link TEXT NOT NULL, created_at INTEGER NOT NULL);
+)sql",
+};
+
+}  // namespace
+
+void Migrate(SQLite::Database& db) {
+  const int current = db.execAndGet("PRAGMA user_version").getInt();
+  for (int v = current; v < static_cast<int>(kMigrations.size()); ++v) {
+    db.exec("BEGIN IMMEDIATE");
+    try {
+      db.exec(kMigrations[static_cast<std::size_t>(v)]);
+      db.exec("PRAGMA user_version = " + std::to_string(v + 1));
+      db.exec("COMMIT");
+    } catch (...) {
+      db.exec("ROLLBACK");
+      throw;
+    }
+  }
+}
+
+}  // namespace server

@@ -1,0 +1,165 @@
+// Beast sessions: header first, then a body limit chosen by path, keep-alive, upgrade hand-off.
+#include "http/Listener.h"
+
+#include <chrono>
+#include <optional>
+
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <contract/Envelope.h>
+
+#include "core/Log.h"
+
+namespace server::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, std::shared_ptr<Listener> owner, const ListenerDef& def, const RequestHandler& handler,
+          const UpgradeHook& upgrade)
+      : stream_(std::move(socket)), owner_(std::move(owner)), def_(def), handler_(handler), upgrade_(upgrade) {}
+
+  void Run() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+  }
+
+ private:
+  void ReadHeader() {
+    parser_.emplace();
+    parser_->header_limit(16 * 1024);
+    parser_->body_limit(def_.maxBodyBytes);
+    stream_.expires_after(std::chrono::seconds(def_.idleSeconds));
+    bhttp::async_read_header(stream_, buffer_, *parser_,
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
+  }
+
+  void OnHeader(beast::error_code ec) {
+    if (ec) return Close();
+    const std::string target(parser_->get().target());
+    const std::string path = PercentDecode(target.substr(0, target.find('?')), false);
+    if (def_.isUploadPath && def_.isUploadPath(path)) parser_->body_limit(def_.maxUploadBytes);
+    bhttp::async_read(stream_, buffer_, *parser_,
+                      [self = shared_from_this()](beast::error_code ec2, std::size_t) { self->OnRequest(ec2); });
+  }
+
+  void OnRequest(beast::error_code ec) {
+    if (ec == bhttp::error::body_limit) return Reply(Response::Json(contract::ErrorEnvelope("Body too large"), 413), false);
+    if (ec == bhttp::error::end_of_stream) return Close();
+    if (ec) {
+      if (ec == beast::error::timeout || ec == asio::error::eof || ec == asio::error::connection_reset) return Close();
+      return Reply(Response::Json(contract::ErrorEnvelope("Malformed request"), 400), false);
+    }
+    auto req = parser_->release();
+    const std::string target(req.target());
+    if (target.rfind("/mgpio/", 0) == 0 && beast::websocket::is_upgrade(req)) {
+      if (upgrade_) {
+        stream_.expires_never();
+        upgrade_(std::move(stream_), std::move(req));
+        return;
+      }
+      return Reply(Response::Json(contract::ErrorEnvelope("Real-time service unavailable"), 503), false);
+    }
+    Request r;
+    r.method = std::string(req.method_string());
+    const auto q = target.find('?');
+    r.path = PercentDecode(target.substr(0, q), false);
+    if (q != std::string::npos) r.query = ParseUrlEncoded(target.substr(q + 1));
+    r.contentTypeRaw = std::string(req[bhttp::field::content_type]);
+    r.contentType = Lower(r.contentTypeRaw.substr(0, r.contentTypeRaw.find(';')));
+    while (!r.contentType.empty() && r.contentType.back() == ' ') r.contentType.pop_back();
+    r.authorization = std::string(req[bhttp::field::authorization]);
+    r.body = std::move(req.body());
+    beast::error_code peerEc;
+    const auto endpoint = stream_.socket().remote_endpoint(peerEc);
+    if (!peerEc) r.peer = endpoint.address().to_string();
+    Response response;
+    try {
+      response = handler_(r);
+    } catch (const std::exception& e) {
+      LogError(std::string("request failed: ") + e.what());
+      response = Response::Json(contract::ErrorEnvelope("Internal error"), 500);
+    }
+    Reply(std::move(response), req.keep_alive());
+  }
+
+  void Reply(Response response, bool keepAlive) {
+    auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
+    res->version(11);
+    res->result(static_cast<unsigned>(response.status));
+    res->set(bhttp::field::server, "vantrelo-server");
+    res->set(bhttp::field::content_type, response.contentType);
+    res->set(bhttp::field::cache_control, "no-store");
+    for (const auto& [k, v] : response.headers) res->set(k, v);
+    res->body() = std::move(response.body);
+    res->keep_alive(keepAlive);
+    res->prepare_payload();
+    stream_.expires_after(std::chrono::seconds(def_.idleSeconds));
+    bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
+      if (ec || !keepAlive) return self->Close();
+      self->ReadHeader();
+    });
+  }
+
+  void Close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.socket().close(ec);
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::shared_ptr<Listener> owner_;  // keeps the settings below alive
+  const ListenerDef& def_;
+  const RequestHandler& handler_;
+  const UpgradeHook& upgrade_;
+};
+
+}  // namespace
+
+Listener::Listener(asio::io_context& io, ListenerDef def, RequestHandler handler)
+    : io_(io), def_(std::move(def)), handler_(std::move(handler)), acceptor_(asio::make_strand(io)) {}
+
+void Listener::Start() {
+  const tcp::endpoint endpoint(asio::ip::make_address(def_.host), def_.port);
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  port_ = acceptor_.local_endpoint().port();
+  Accept();
+}
+
+void Listener::Accept() {
+  acceptor_.async_accept(asio::make_strand(io_), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (ec == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
+      LogWarn("accept failed: " + ec.message());
+    } else {
+      std::make_shared<Session>(std::move(socket), self, self->def_, self->handler_, self->upgrade_)->Run();
+    }
+    self->Accept();
+  });
+}
+
+void Listener::Stop() {
+  asio::post(acceptor_.get_executor(), [self = shared_from_this()] {
+    beast::error_code ec;
+    self->acceptor_.close(ec);
+  });
+}
+
+}  // namespace server::http

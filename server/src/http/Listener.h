@@ -1,0 +1,60 @@
+// The service's one TCP listener: HTTP for the API, WebSocket upgrades on "/mgpio/" handed on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "http/Message.h"
+
+namespace server::http {
+
+// Receives the stream and the already-read upgrade request of a WebSocket connection whose
+// target starts with "/mgpio/". Runs on an I/O thread; it takes ownership of both.
+using UpgradeHook = std::function<void(boost::beast::tcp_stream&&,
+                                       boost::beast::http::request<boost::beast::http::string_body>&&)>;
+
+// Answers one parsed request; runs on an I/O thread, possibly several at once.
+using RequestHandler = std::function<Response(const Request&)>;
+
+struct ListenerDef {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 0;  // 0: any free port
+  std::size_t maxBodyBytes = 64 * 1024;
+  std::size_t maxUploadBytes = 8 * 1024 * 1024;
+  // Paths whose bodies may reach maxUploadBytes.
+  std::function<bool(const std::string& path)> isUploadPath;
+  int idleSeconds = 30;  // a connection silent this long is closed
+};
+
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  Listener(boost::asio::io_context& io, ListenerDef def, RequestHandler handler);
+  // Binds and listens; throws boost::system::system_error when the address is taken.
+  void Start();
+  // The bound port (after Start).
+  std::uint16_t Port() const { return port_; }
+  // Replaces the WebSocket hook; call before Start. Without one, upgrades get 503.
+  void SetUpgradeHook(UpgradeHook hook) { upgrade_ = std::move(hook); }
+  // Stops accepting; open connections end with their current request.
+  void Stop();
+
+ private:
+  void Accept();
+
+  boost::asio::io_context& io_;
+  ListenerDef def_;
+  RequestHandler handler_;
+  UpgradeHook upgrade_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace server::http

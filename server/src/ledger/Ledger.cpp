@@ -1,0 +1,68 @@
+// Booking and reading ledger movements.
+#include "ledger/Ledger.h"
+
+#include <stdexcept>
+
+#include <SQLiteCpp/Statement.h>
+
+#include "db/Database.h"
+
+namespace server::ledger {
+
+std::string PlayerAccount(const std::string& playerId, Pocket pocket) {
+  const char* name = pocket == Pocket::Deposit ? ":deposit" : pocket == Pocket::Winings ? ":winings" : ":bonus";
+  return "player:" + playerId + name;
+}
+
+std::string RoomAccount(const std::string& roomId) { return "room:" + roomId; }
+
+long long Book(SQLite::Database& db, const JournalDef& def, const std::vector<Posting>& postings, Millis now) {
+  Paise sum = 0;
+  for (const auto& p : postings) sum += p.amount;
+  if (sum != 0 || postings.empty()) throw std::logic_error("unbalanced journal " + def.kind);
+  SQLite::Statement st(db,
+                       "INSERT INTO journals (player_id, kind, game_id, tournament_id, note, log_type, transaction_type,"
+                       " amount, payment_status, ref_id, reported_commission, visible, created_at)"
+                       " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  st.bind(1, def.playerId);
+  st.bind(2, def.kind);
+  st.bind(3, def.gameId);
+  st.bind(4, def.tournamentId);
+  st.bind(5, def.note);
+  st.bind(6, def.logType);
+  st.bind(7, def.transactionType);
+  st.bind(8, static_cast<std::int64_t>(def.amount));
+  st.bind(9, def.paymentStatus);
+  if (def.refId) st.bind(10, static_cast<std::int64_t>(*def.refId)); else st.bind(10);
+  st.bind(11, def.reportedCommission);
+  st.bind(12, def.visible ? 1 : 0);
+  st.bind(13, static_cast<std::int64_t>(now));
+  st.exec();
+  const long long id = db.getLastInsertRowid();
+  for (const auto& p : postings) {
+    if (p.amount == 0) continue;
+    Exec(db, "INSERT INTO postings (journal_id, account, amount) VALUES (?,?,?)", id, p.account,
+         static_cast<long long>(p.amount));
+  }
+  return id;
+}
+
+Paise Balance(SQLite::Database& db, const std::string& account) {
+  auto st = Query(db, "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = ?", account);
+  st.executeStep();
+  return st.getColumn(0).getInt64();
+}
+
+Wallet ReadWallet(SQLite::Database& db, const std::string& playerId) {
+  return Wallet{Balance(db, PlayerAccount(playerId, Pocket::Deposit)), Balance(db, PlayerAccount(playerId, Pocket::Winings)),
+                Balance(db, PlayerAccount(playerId, Pocket::Bonus))};
+}
+
+std::vector<Posting> PostingsOf(SQLite::Database& db, long long journalId) {
+  std::vector<Posting> out;
+  auto st = Query(db, "SELECT account, amount FROM postings WHERE journal_id = ?", journalId);
+  while (st.executeStep()) out.push_back(Posting{st.getColumn(0).getString(), st.getColumn(1).getInt64()});
+  return out;
+}
+
+}  // namespace server::ledger
