@@ -4,6 +4,7 @@
 #include "carrom/LevelManager.h"
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
+#include "core/SoundManager.h"
 #include "engine/log/DebugLog.h"
 
 namespace carrom {
@@ -46,6 +47,25 @@ CarromScreenConfig CarromConfigFromCore(CarromLayout layout, float playTimeMinut
     if (core::AudioManager::instance) core::AudioManager::instance->StopSound(name);
   };
   cfg.log = [](const std::string& line) { engine::Log().Write(line); };
+  cfg.stopLobbyMusic = [] {
+    if (core::SoundManager::Instance) core::SoundManager::Instance->StopBackgroundMusic();
+  };
+  cfg.menus.buttonClick = [] {
+    if (core::SoundManager::Instance) core::SoundManager::Instance->ButtonClick();
+  };
+  cfg.menus.startLobbyMusic = [] {
+    if (core::SoundManager::Instance) core::SoundManager::Instance->StartBackgroundMusic();
+  };
+  cfg.menus.getSound = [] { return core::DataManager::Instance ? core::DataManager::Instance->GetSound() : 0; };
+  cfg.menus.setSound = [](int v) {
+    if (core::DataManager::Instance) core::DataManager::Instance->SetSound(v);
+  };
+  cfg.menus.getVibration = [] {
+    return core::DataManager::Instance ? core::DataManager::Instance->GetVibration() : 0;
+  };
+  cfg.menus.setVibration = [](int v) {
+    if (core::DataManager::Instance) core::DataManager::Instance->SetVibration(v);
+  };
   return cfg;
 }
 

@@ -45,6 +45,8 @@ void CarromScreen::Start() {
   gm_->SetWinScore((static_cast<int>(config_.layout.puckPositions.size()) - 1) / 2);
 
   MakeUi();
+  menus_ = gameObject()->AddComponent<CarromMenus>(*this, config_.menus);
+  if (config_.stopLobbyMusic) config_.stopLobbyMusic();
 
   for (const BoardPocket& pocket : board_->Pockets()) {
     holes_.push_back(gameObject()->CreateChild(pocket.name)->AddComponent<HoleHandler>(*this, pocket));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "carrom/CarromBoard.h"
+#include "carrom/CarromMenus.h"
 #include "carrom/CarromMatchPort.h"
 #include "carrom/CarromSocketManager.h"
 #include "carrom/OfflineGameManager.h"
@@ -43,6 +44,8 @@ struct CarromScreenConfig {
   std::function<void(const std::string& name)> stopSound;
   std::function<void(const std::string& line)> log;
   std::function<void()> leaveRoom;
+  std::function<void()> stopLobbyMusic;  // SoundManager.StopBackgroundMusic, as the screen opens
+  CarromMenuHooks menus;
   // World points under the score icons and the red markers.
   Vec2 playerCoin{-1.5f, -2.75f};
   Vec2 opponentCoin{1.5f, 2.75f};
@@ -66,6 +69,7 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   PhysicsWorld& World() { return *world_; }
   CarromBoard& Board() { return *board_; }
   OfflineGameManager& Manager() { return *gm_; }
+  CarromMenus& Menus() { return *menus_; }
   CarromSocketManager& Socket() { return *socket_; }
   const CarromScreenConfig& Config() const { return config_; }
   engine::GameObject* ObjectOf(BodyId body) const;
@@ -174,6 +178,7 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   std::unique_ptr<CarromSocketManager> socket_;
   std::unique_ptr<OfflineGameManager> gm_;
   std::map<BodyId, engine::GameObject*> objects_;
+  CarromMenus* menus_ = nullptr;
   std::vector<HoleHandler*> holes_;
   std::vector<BoardEdge*> edges_;
   int pieceCount_ = 0;
