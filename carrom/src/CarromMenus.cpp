@@ -2,6 +2,7 @@
 #include "carrom/CarromMenus.h"
 
 #include "carrom/CarromScreen.h"
+#include "carrom/CurtainAnimator.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Button.h"
 
@@ -44,6 +45,7 @@ void CarromMenus::Awake() {
   AddButton(quit, "LeaveAndGoHome", [this] { LeaveAndGoHome(); });
   AddButton(Panel("share"), "ShareScore", [this] { ShareScore(); });
   AddButton(Panel("inactivityObj"), "KickedDueToInactivity", [this] { KickedDueToInactivity(); });
+  Panel("winScreen")->CreateChild("Curtain")->AddComponent<CurtainAnimator>(*this);
   ManageSoundButtons();
 }
 

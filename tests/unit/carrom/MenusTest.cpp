@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "carrom/CarromScreen.h"
+#include "carrom/CurtainAnimator.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Button.h"
 
@@ -118,8 +119,26 @@ TEST(CarromMenus, LeavingTheMatchGoesBackToTheLobby) {
 
 TEST(CarromMenus, ClosedCurtainShowsTheResultButtons) {
   MenuScreen m;
-  EXPECT_FALSE(m.Active("home"));
-  m.app.FindRoot("Carrom")->GetComponent<CarromScreen>()->Menus().CurtainClosed();
+  m.app.FindRoot("Carrom")->GetComponent<CarromScreen>()->WinUserShow();
+  m.app.Find("Carrom/winScreen/Curtain")->GetComponent<CurtainAnimator>()->Close();
+  for (int i = 0; i < 15; ++i) m.Frame();
+  EXPECT_FALSE(m.Active("home")) << "not before the curtain has closed";
+  for (int i = 0; i < 30; ++i) m.Frame();
   EXPECT_TRUE(m.Active("home"));
   EXPECT_TRUE(m.Active("share"));
+}
+
+TEST(CarromMenus, TheScreenCanBeLeftAndOpenedAgain) {
+  MenuScreen m;
+  OfflineGameManager* first = OfflineGameManager::Instance;
+  ASSERT_NE(first, nullptr);
+  m.app.LoadScene("Main");
+  m.Frame();
+  EXPECT_EQ(OfflineGameManager::Instance, nullptr);
+  EXPECT_EQ(CarromSocketManager::Instance, nullptr);
+  m.app.LoadScene("Carrom");
+  for (int i = 0; i < 45; ++i) m.Frame();
+  ASSERT_NE(OfflineGameManager::Instance, nullptr);
+  EXPECT_TRUE(OfflineGameManager::Instance->isPlayerTurn);
+  EXPECT_EQ(OfflineGameManager::Instance->pucks.size(), 19u);
 }
