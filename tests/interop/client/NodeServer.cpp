@@ -17,58 +17,77 @@ namespace testing_sio {
 
 using namespace std::chrono_literals;
 
-NodeServer::NodeServer(std::vector<std::string> options, int port) {
+namespace {
+
+std::vector<std::string> NodeArgv(std::vector<std::string> options, int port) {
   struct stat st {};
   if (stat(VANTRELO_NODE_MODULES "/socket.io", &st) != 0) {
     throw std::runtime_error("npm peers missing: run `bash scripts/install-npm`");
   }
-  std::vector<std::string> args = {VANTRELO_NODE, VANTRELO_ROOM_SERVER, "--port", std::to_string(port)};
-  args.insert(args.end(), options.begin(), options.end());
+  std::vector<std::string> argv = {VANTRELO_NODE, VANTRELO_ROOM_SERVER, "--port", std::to_string(port)};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return argv;
+}
+
+}  // namespace
+
+NodeServer::NodeServer(std::vector<std::string> options, int port)
+    : ChildServer(NodeArgv(std::move(options), port), "listening ") {}
+
+ChildServer::ChildServer(std::vector<std::string> args, const std::string& marker) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  int outPipe[2];
+  int inPipe[2];
+  if (pipe(outPipe) != 0 || pipe(inPipe) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const int rc = posix_spawn(&pid_, VANTRELO_NODE, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+  posix_spawn_file_actions_addclose(&actions, inPipe[1]);
+  const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  out_ = fds[0];
+  close(outPipe[1]);
+  close(inPipe[0]);
+  out_ = outPipe[0];
+  in_ = inPipe[1];
   if (rc != 0) {
     pid_ = -1;
-    throw std::runtime_error("cannot start node");
+    throw std::runtime_error("cannot start " + args[0]);
   }
 
-  // Waits for "listening <port>".
-  std::string line;
+  // Reads until the marker and the port after it have arrived.
+  std::string text;
+  std::size_t at = std::string::npos;
   const auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (line.find('\n') == std::string::npos) {
+  while (true) {
+    at = text.find(marker);
+    if (at != std::string::npos && text.find('\n', at) != std::string::npos) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{out_, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     char buf[256];
     const ssize_t n = read(out_, buf, sizeof buf);
     if (n <= 0) break;
-    line.append(buf, static_cast<std::size_t>(n));
+    text.append(buf, static_cast<std::size_t>(n));
   }
-  const auto at = line.find("listening ");
   if (at == std::string::npos) {
     Kill();
-    throw std::runtime_error("room server did not start: " + line);
+    throw std::runtime_error(args[0] + " did not start: " + text);
   }
-  port_ = std::stoi(line.substr(at + 10));
+  port_ = std::stoi(text.substr(at + marker.size()));
 }
 
-NodeServer::~NodeServer() {
+ChildServer::~ChildServer() {
   Kill();
   if (out_ >= 0) close(out_);
+  if (in_ >= 0) close(in_);
 }
 
-void NodeServer::Kill() {
+void ChildServer::Kill() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
   int status = 0;
@@ -76,11 +95,11 @@ void NodeServer::Kill() {
   pid_ = -1;
 }
 
-void NodeServer::Pause() {
+void ChildServer::Pause() {
   if (pid_ > 0) kill(pid_, SIGSTOP);
 }
 
-void NodeServer::Resume() {
+void ChildServer::Resume() {
   if (pid_ > 0) kill(pid_, SIGCONT);
 }
 

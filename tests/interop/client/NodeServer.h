@@ -13,14 +13,15 @@
 
 namespace testing_sio {
 
-// Starts room-server.js with the given options and waits until it listens. Only the
-// pid it started is ever signalled.
-class NodeServer {
+// A server program run as a child: started with argv (argv[0] the program), ready once
+// its stdout shows `marker` followed by the port. Its stdin is a pipe we hold open (some
+// servers end when it closes). Only the pid it started is ever signalled.
+class ChildServer {
  public:
-  explicit NodeServer(std::vector<std::string> options = {}, int port = 0);
-  ~NodeServer();
-  NodeServer(const NodeServer&) = delete;
-  NodeServer& operator=(const NodeServer&) = delete;
+  ChildServer(std::vector<std::string> argv, const std::string& marker);
+  ~ChildServer();
+  ChildServer(const ChildServer&) = delete;
+  ChildServer& operator=(const ChildServer&) = delete;
 
   int port() const { return port_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -33,7 +34,14 @@ class NodeServer {
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int in_ = -1;
   int port_ = 0;
+};
+
+// room-server.js (the npm socket.io server) with the given options.
+class NodeServer : public ChildServer {
+ public:
+  explicit NodeServer(std::vector<std::string> options = {}, int port = 0);
 };
 
 // Drains the queue until pred holds or the time is up; true when pred held.
