@@ -168,20 +168,38 @@ class DataManager : public engine::SingleInstance<DataManager> {
   // The game's record by name; an empty record when the name is not listed.
   RecentManage RecentManageFor(const std::string& name) const;
 
-  // --- Not built yet: declared so their owners fill them in (and their arguments) ---
-  // No definitions exist on purpose: a call links only once the owning work lands.
-  // Room seating (the rooms and seating work).
-  void AddRoomUser();
-  void CheckRoomUser();
-  // Wallet movements of a match (the game-money work).
-  void JoinMoneyCut();
-  void DebitAmount();
-  void BonusDebitAmount();
-  void BonusDebitAmount_Credit();
-  void UserRefund();
-  void RefundAmount();
-  void AddAmount();
-  void SendLeaderBoardData();
+  // --- Room seats ---
+  // Appends a seat record unless one with this id exists. The local player's own record
+  // charges the entry fee (MainMenuMoneyCut) as it is added: the only place a fee is taken.
+  void AddRoomUser(const std::string& userId, const std::string& userName, const std::string& lobbyId,
+                   const std::string& balance, int seat, int avatar, const std::string& picture);
+  // No side effects. True when no seat record has this id.
+  bool CheckRoomUser(const std::string& userId) const;
+  // No side effects. The signed-in player's id with its double quotes removed.
+  std::string LocalPlayerId() const;
+  // The real-time channel's current room: the game id of money movements (set by the channel).
+  std::function<std::string()> currentRoomId;
+
+  // --- Game money (each call starts its request with the wait overlay and returns at once) ---
+  // Entry fee of the current tournament under the game's note name; sets the refund split.
+  void JoinMoneyCut(const std::string& name);
+  // Gives back the last entry's split: main part first, then the bonus part.
+  void UserRefund(const std::string& name);
+  void DebitAmount(const std::string& amount, const std::string& gameId, const std::string& note,
+                   const std::string& logType);
+  void BonusDebitAmount(const std::string& amount, const std::string& gameId, const std::string& note,
+                        const std::string& logType);
+  void BonusDebitAmount_Credit(const std::string& amount, const std::string& note, const std::string& logType);
+  // The log type is not sent: a reverse always books "refund".
+  void RefundAmount(const std::string& amount, const std::string& gameId, const std::string& note,
+                    const std::string& logType = "refund");
+  void AddAmount(float amount, const std::string& roomId, const std::string& note, const std::string& logType,
+                 float commission, const std::string& gameStatus);
+  void SendLeaderBoardData(const std::string& playerId, float amountWon, const std::string& tournamentId,
+                           int winner, const std::string& gameId, const std::string& note,
+                           const std::string& players, const std::string& status);
+
+  // --- Not built yet: declared so its owner fills it in (no definition on purpose) ---
   // Version check (the service-status work).
   void GetVersionUpdateAsync();
 
@@ -195,6 +213,9 @@ class DataManager : public engine::SingleInstance<DataManager> {
 
  private:
   void ShowTapEffect(engine::Vec2 world);
+  // A movement request under the wait overlay; onAnswer (optional) sees the answer.
+  void SendMovement(const BackendRequest& request, std::function<void(const BackendAnswer&)> onAnswer = {});
+  std::string RoomId() const { return currentRoomId ? currentRoomId() : std::string(); }
 
   DataManagerDef def_;
   engine::PreferenceStore* prefs_;
