@@ -15,4 +15,9 @@ struct JoinPlayerData {
   std::string pPicture;   // picture address
 };
 
+// Two-player matches go by list position, not seat: position 0 moves first. Our record is
+// at position 1 when we sit in seat 2, else at 0; the opponent's is the other one.
+constexpr int LocalPosition(int playerNo) { return playerNo == 2 ? 1 : 0; }
+constexpr int OpponentPosition(int playerNo) { return 1 - LocalPosition(playerNo); }
+
 }  // namespace core
