@@ -109,7 +109,13 @@ void Seat(core::DataManager& dm, const json& user, int seat) {
 TestSocketIO::TestSocketIO(TestSocketIODef def) : def_(def) {}
 
 void TestSocketIO::Awake() {
-  if (!engine::ClaimInstance(this, Instace)) return;
+  if (!engine::ClaimInstance(this, Instace)) {
+    // The screen's own "SocketIO" would open a second connection: it goes with this copy.
+    engine::GameObject* kept = Instace->socket ? Instace->socket->gameObject() : nullptr;
+    for (const auto& root : app().roots())
+      if (root->name() == "SocketIO" && root.get() != kept && !root->destroyed()) app().Destroy(root.get());
+    return;
+  }
   if (def_.os != nullptr) def_.os->SetScreenSleep(engine::ScreenSleep::Never);
 }
 

@@ -22,7 +22,7 @@ TEST(Channel, LivesOnceSetsScreenSleepAndSurvivesScreens) {
   f.Frame();
   EXPECT_EQ(realtime::TestSocketIO::Instace, first);
   EXPECT_EQ(f.Count("TestSocketIO"), 1);
-  EXPECT_EQ(f.Count("SocketIO"), 2);  // the channel object of the copy stays an orphan root
+  EXPECT_EQ(f.Count("SocketIO"), 1);  // the copy's channel went with it: one connection only
   EXPECT_EQ(first->socket, f.channel().gameObject()->GetComponent<RecordingChannel>());
 }
 

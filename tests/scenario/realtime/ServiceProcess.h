@@ -1,0 +1,76 @@
+// The reference service as a child process on a free loopback port, and blocking calls to it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include <nlohmann/json.hpp>
+
+namespace roomscenario {
+
+// A child process whose stdout is read line by line; ended by pid when the object goes.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts argv[0] with the arguments; stdin and stdout become pipes. False when it cannot start.
+  bool Start(const std::vector<std::string>& argv);
+  // The next stdout line, waiting at most `limit`; nullopt on time-out or end of output.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds limit);
+  // Waits for a line starting with prefix, skipping others; nullopt on time-out.
+  std::optional<std::string> WaitFor(const std::string& prefix, std::chrono::milliseconds limit);
+  // Writes one line to its stdin.
+  void Send(const std::string& line);
+  // SIGTERM, then SIGKILL after 3 s; waits for it. Repeated calls are harmless.
+  void Stop();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1, in_ = -1;
+  std::string buffer_;
+};
+
+// vantrelo-server --db <tmp> --sandbox --seed --port 0 --wait-seconds 2.
+class Service {
+ public:
+  explicit Service(const std::string& binary);
+  ~Service();
+  bool ok() const { return port_ != 0; }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  ChildProcess process_;
+  std::string db_;
+  int port_ = 0;
+};
+
+struct Answer {
+  long status = 0;
+  nlohmann::json body;
+};
+
+// Blocking HTTP on a worker of its own (at most 10 s a call).
+Answer HttpGet(const std::string& url, const std::string& token = {});
+Answer HttpForm(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                const std::string& token = {});
+
+struct Account {
+  std::string playerId, token;
+};
+// Signs a phone in through the sandbox code; empty on failure.
+Account SignIn(const std::string& base, const std::string& phone);
+// The profile's wallet numbers: balance, deposit, winings, bonus (rupees).
+struct Wallet {
+  double deposit = 0, winings = 0, bonus = 0;
+};
+std::optional<Wallet> ReadWallet(const std::string& base, const std::string& token);
+
+}  // namespace roomscenario
