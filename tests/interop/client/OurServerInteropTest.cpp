@@ -18,6 +18,7 @@ using testing_sio::Probe;
 using testing_sio::PumpFor;
 using testing_sio::PumpUntil;
 
+#if defined(VANTRELO_OUR_SERVER)
 std::unique_ptr<ChildServer> StartOurServer(int port = 0) {
   return std::make_unique<ChildServer>(
       std::vector<std::string>{VANTRELO_OUR_SERVER, "--port", std::to_string(port), "--quiet"},
@@ -68,5 +69,35 @@ TEST(SocketIoOurServer, RoomsRelayLeaveAndReconnect) {
   ASSERT_TRUE(PumpUntil(queue, [&] { return a.Res("join").size() == 3; }, 5s));
   EXPECT_EQ(a.Res("join")[2]["data"]["users"].size(), 1u);
 }
+#endif
+
+#if defined(VANTRELO_SERVICE)
+// The whole reference service: the Socket.IO endpoint shares the HTTP port.
+std::unique_ptr<ChildServer> StartService(int port = 0) {
+  return std::make_unique<ChildServer>(
+      std::vector<std::string>{VANTRELO_SERVICE, "--port", std::to_string(port), "--db", ":memory:"},
+      "vantrelo-server listening on 127.0.0.1:");
+}
+
+TEST(SocketIoOurServer, ServiceEndpointConnectsAndComesBack) {
+  auto service = StartService();
+  const int port = service->port();
+  MainQueue queue;
+  Client client(Def(queue, "http://127.0.0.1:" + std::to_string(port)));
+  Probe probe(client);
+  ASSERT_TRUE(PumpUntil(queue, [&] { return probe.opens.size() == 1; }, 5s));
+  EXPECT_FALSE(probe.opens[0].empty());
+  // Requests the service takes without a seat: it must keep the connection.
+  EXPECT_EQ(client.Emit("associateUserId", Json{{"userId", "nobody"}, {"token", "wrong"}}), EmitResult::Queued);
+  EXPECT_EQ(client.Emit("leave", Json{{"room", ""}}), EmitResult::Queued);
+  PumpFor(queue, 300ms);
+  EXPECT_TRUE(probe.closes.empty());
+
+  service->Kill();
+  ASSERT_TRUE(PumpUntil(queue, [&] { return probe.closes.size() == 1; }, 5s));
+  service = StartService(port);
+  ASSERT_TRUE(PumpUntil(queue, [&] { return probe.opens.size() == 2; }, 5s));
+}
+#endif
 
 }  // namespace
