@@ -117,6 +117,7 @@ Client::Client(ClientOptions options) : options_(std::move(options)) {
 }
 
 Client::~Client() {
+  if (app_) app_->NotifyQuit();  // savers run while everything still stands
   window_.reset();
   http_.reset();  // no answer may arrive while the objects go
   app_.reset();   // behaviours may write preferences as they go; sources stop on the backend

@@ -119,6 +119,18 @@ json ControlChannel::Dispatch(const json& c) {
     const double since = NumberMember(c, "since").value_or(0);
     return json{{"ok", true}, {"lines", hooks_.log(since > 0 ? static_cast<std::uint64_t>(since) : 0)}};
   }
+  if (*cmd == "pause" || *cmd == "focus") {
+    // The phone going to the background and back, or losing and regaining focus.
+    const char* member = *cmd == "pause" ? "paused" : "focused";
+    auto it = c.find(member);
+    if (it == c.end() || !it->is_boolean()) return Refuse(std::string("missing \"") + member + "\" (true/false)");
+    if (*cmd == "pause") {
+      app_.NotifyPause(it->get<bool>());
+    } else {
+      app_.NotifyFocus(it->get<bool>());
+    }
+    return Ok();
+  }
   if (*cmd == "screenshot") {
     const auto path = StringMember(c, "path");
     if (!path || path->empty()) return Refuse("missing \"path\"");

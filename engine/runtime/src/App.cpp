@@ -428,16 +428,25 @@ void App::CollectGarbage() {
 
 // ---------------------------------------------------------------- notices
 
+template <typename Fn>
+void App::Notify(Fn fn) {
+  Call([this, &fn] {
+    std::vector<Behaviour*> all(behaviours_);  // rare: a copy is fine here
+    for (Behaviour* b : all)
+      if (!b->destroyed_ && b->awoken_) fn(b);
+  });
+}
+
 void App::NotifyPause(bool paused) {
-  std::vector<Behaviour*> all(behaviours_);
-  for (Behaviour* b : all)
-    if (!b->destroyed_ && b->awoken_) b->OnApplicationPause(paused);
+  Notify([paused](Behaviour* b) { b->OnApplicationPause(paused); });
 }
 
 void App::NotifyFocus(bool focused) {
-  std::vector<Behaviour*> all(behaviours_);
-  for (Behaviour* b : all)
-    if (!b->destroyed_ && b->awoken_) b->OnApplicationFocus(focused);
+  Notify([focused](Behaviour* b) { b->OnApplicationFocus(focused); });
+}
+
+void App::NotifyQuit() {
+  Notify([](Behaviour* b) { b->OnApplicationQuit(); });
 }
 
 }  // namespace engine

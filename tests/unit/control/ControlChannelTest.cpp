@@ -40,9 +40,11 @@ class LoginPanel : public Behaviour {
     input->onValueChanged.AddListener([this](const std::string& t) { changes.push_back(t); });
     input->onEndEdit.AddListener([this](const std::string& t) { ends.push_back(t); });
   }
+  void OnApplicationPause(bool paused) override { notices.push_back(paused ? "pause" : "resume"); }
+  void OnApplicationFocus(bool focused) override { notices.push_back(focused ? "focus" : "blur"); }
   using Node = engine::GameObject;
   ui::Text* msg = nullptr;
-  std::vector<std::string> changes, ends;
+  std::vector<std::string> changes, ends, notices;
 };
 
 struct Rig {
@@ -109,6 +111,8 @@ TEST(Control, RefusalsSayWhy) {
       {R"({"cmd":"wait","path":"Login/msgText","text":5})", "\"text\" must be text"},
       {R"({"cmd":"pref"})", "missing \"key\""},
       {R"({"cmd":"screenshot","path":"x.png"})", "no window"},
+      {R"({"cmd":"pause","paused":"yes"})", "missing \"paused\" (true/false)"},
+      {R"({"cmd":"focus"})", "missing \"focused\" (true/false)"},
   };
   Rig rig;
   for (const Case& c : cases) {
@@ -157,6 +161,14 @@ TEST(Control, PressTypeAndAdvanceDriveTheGame) {
   rig.Send(R"({"cmd":"advance","seconds":0.01})");
   EXPECT_TRUE(rig.app.input().PrimaryDown());
   EXPECT_EQ(rig.app.input().worldPosition(), (Vec2{0.5f, -1.42f}));
+}
+
+TEST(Control, ApplicationNoticesReachTheBehaviours) {
+  Rig rig;
+  for (const char* line : {R"({"cmd":"pause","paused":true})", R"({"cmd":"focus","focused":false})",
+                           R"({"cmd":"focus","focused":true})", R"({"cmd":"pause","paused":false})"})
+    EXPECT_EQ(rig.Send(line)["ok"], true) << line;
+  EXPECT_EQ(rig.panel->notices, (std::vector<std::string>{"pause", "blur", "focus", "resume"}));
 }
 
 TEST(Control, APressThatChangesTheScreenIsSafe) {

@@ -34,6 +34,7 @@ class Recorder : public engine::Behaviour {
   void OnDestroy() override { Note("OnDestroy"); }
   void OnApplicationPause(bool p) override { Note(p ? "Pause" : "Resume"); }
   void OnApplicationFocus(bool f) override { Note(f ? "Focus" : "Blur"); }
+  void OnApplicationQuit() override { Note("Quit"); }
   void Note(const std::string& what) { log_.push_back(name_ + ":" + what); }
 
   int updates = 0;

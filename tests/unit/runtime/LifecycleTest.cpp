@@ -223,7 +223,8 @@ TEST(Lifecycle, ApplicationNoticesReachAwakeBehaviours) {
   h.app.NotifyPause(true);
   h.app.NotifyFocus(false);
   h.app.NotifyPause(false);
-  EXPECT_EQ(log, (Log{"a:Pause", "a:Blur", "a:Resume"}));
+  h.app.NotifyQuit();
+  EXPECT_EQ(log, (Log{"a:Pause", "a:Blur", "a:Resume", "a:Quit"}));
 }
 
 TEST(Lifecycle, UpdateHooksRunAfterUpdatesUntilDropped) {

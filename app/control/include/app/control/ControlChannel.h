@@ -26,6 +26,23 @@ struct ControlHooks {
 // Answers commands on the main thread. Every answer has "ok"; a refusal has
 // "ok":false and "error". An "id" member of a command is echoed in its answer.
 // Commands that take time (advance, wait) are started by Handle and finished by Poll.
+//   screen                         -> "screen": name of the current screen
+//   tree [path]                    -> "tree": {name, active, text?, interactable?, children?}
+//                                     (inactive children left out; no path: the screen's root)
+//   text path                      -> "text": a Text's text, an input's text or a dropdown's caption
+//   active path                    -> "active": active in the hierarchy
+//   press path                     -> click listeners of a Button (or flips a Toggle)
+//   type path text                 -> input field typed and left: "text" as the field shows it
+//   pointer phase x y [space]      -> pointer event for the next frame (space screen|world)
+//   advance seconds                -> manual clock: frames of 1/fps s; "frames": how many
+//   wait path [text] [timeout=10]  -> real time until the node shows text (or is active)
+//   pause paused / focus focused   -> the application's background/focus notices
+//   pref key                       -> "value": JSON value or null
+//   log [since]                    -> "lines": [{number, text}]
+//   screenshot path                -> a PNG of the window (refused without one)
+//   quit                           -> ends the program after answering
+// A path is names joined by "/": the first names a root (the screen's root or a
+// persistent object's root), then the first child of each name.
 class ControlChannel {
  public:
   // `manual` is the clock the app runs on when game time moves only by command

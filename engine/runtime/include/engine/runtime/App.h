@@ -124,8 +124,11 @@ class App {
   std::size_t behaviourCount() const { return behaviours_.size(); }
 
   // --- Application notices (the OS layer calls these, main thread, between frames) ---
+  // Work they cause (screen loads, destruction) is handled as App::Call does.
   void NotifyPause(bool paused);
   void NotifyFocus(bool focused);
+  // The program ends: OnApplicationQuit everywhere. Call once, before the App goes.
+  void NotifyQuit();
 
  private:
   friend class Behaviour;
@@ -172,6 +175,8 @@ class App {
   void CollectGarbage();
   void MarkDestroyed(GameObject* object);
   void CallOnDestroy(GameObject* object);
+  template <typename Fn>
+  void Notify(Fn fn);
   void DropRoutines(bool ownersOnly);
   static bool Eligible(const Behaviour* b);
 

@@ -42,7 +42,7 @@ class Component {
 //   Start once, before its first Update (and before its first FixedUpdate);
 //   FixedUpdate per fixed step and Update per frame, while enabled and active;
 //   OnDestroy once when it goes (only if Awake ran);
-//   OnApplicationPause / OnApplicationFocus on the application's notices.
+//   OnApplicationPause / OnApplicationFocus / OnApplicationQuit on the application's notices.
 // Delayed calls, routines and callbacks made with Bind belong to the behaviour and
 // never run after Destroy was asked for.
 class Behaviour : public Component {
@@ -56,6 +56,8 @@ class Behaviour : public Component {
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationFocus(bool /*focused*/) {}
+  // The program is about to end (before the objects go).
+  virtual void OnApplicationQuit() {}
 
   // Game time of the running app (see Time).
   const Time& time() const;
