@@ -22,7 +22,7 @@ struct ClientDef {
   std::string url;                      // http, https, ws or wss; https/wss use TLS
   std::string path = "/mgpio/";
   std::string query = "EIO=4&transport=websocket";
-  MainQueue* mainQueue = nullptr;       // required: every event is delivered through it
+  MainQueue* mainQueue = nullptr;       // required, must outlive the client: every event goes through it
   bool autoConnect = true;              // connect as soon as the client exists
   Millis reconnectDelay{5000};          // fixed wait after a lost connection, then retry (forever)
   Millis connectTimeout{20000};         // TCP + TLS + WebSocket + Engine.IO open + Socket.IO connect
@@ -81,6 +81,8 @@ class [[nodiscard]] Subscription {
 // error, ping time-out, parse error, connect time-out) it reconnects after reconnectDelay;
 // after Close(), a server DISCONNECT or a CONNECT_ERROR it stays closed until Connect().
 // Each reconnection is a new session: server-side state (rooms) is not restored.
+// Events the server sends with an ack id are delivered, but never acknowledged: none of
+// our servers asks for one.
 class Client {
  public:
   explicit Client(ClientDef def);
