@@ -199,6 +199,11 @@ std::vector<std::string> Api::DevEndpoints() {
   };
 }
 
+std::string Api::PublicUrl(const std::string& stored) const {
+  if (stored.empty() || stored.front() != '/') return stored;
+  return (def_.settings.fileStoreUrl.empty() ? Base() : def_.settings.fileStoreUrl) + stored;
+}
+
 std::string Api::Authed(Db& d, const Request& r) {
   static constexpr std::string_view kBearer = "Bearer ";
   if (r.authorization.compare(0, kBearer.size(), kBearer) != 0) throw HttpError(401, "Unauthorized");

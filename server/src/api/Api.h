@@ -75,6 +75,8 @@ class Api : public SeatBook {
   using Db = SQLite::Database;
   Millis Now() const { return def_.clock(); }
   std::string Base() const { return def_.baseUrl(); }
+  // Stored picture paths ("/api/v1/files/x.png") as full addresses of the file store.
+  std::string PublicUrl(const std::string& stored) const;
 
   // Shared steps (Api.cpp).
   std::string Authed(Db& d, const http::Request& r);  // player id or HttpError 401

@@ -164,8 +164,7 @@ Response Api::Maintenance(const Request&) {
   if (!def_.settings.botProfiles.empty()) {
     for (const auto& b : def_.settings.botProfiles) bots.push_back(b);
   } else {
-    const std::string base = def_.settings.fileStoreUrl.empty() ? Base() : def_.settings.fileStoreUrl;
-    for (int i = 1; i <= 6; ++i) bots.push_back(base + "/api/v1/files/bot" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 6; ++i) bots.push_back(PublicUrl("/api/v1/files/bot" + std::to_string(i) + ".png"));
   }
   return Ok(json{{"bot_profile", bots},
                  {"minwithdraw", def_.settings.minWithdraw},

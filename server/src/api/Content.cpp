@@ -72,7 +72,7 @@ Response Api::Banners(const Request& r) {
     auto st = Query(d, "SELECT id, status, location, url, image_url, created_at FROM banners ORDER BY sort, created_at");
     while (st.executeStep())
       rows.push_back(json{{"_id", Col(st, 0)}, {"status", Col(st, 1)}, {"location", Col(st, 2)}, {"url", Col(st, 3)},
-                          {"imageUrl", Col(st, 4)}, {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}});
+                          {"imageUrl", PublicUrl(Col(st, 4))}, {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}});
     return Ok(rows);
   });
 }
@@ -84,7 +84,7 @@ Response Api::PollList(const Request& r) {
     auto st = Query(d, "SELECT id, poll, image_url, location, status, created_at FROM polls WHERE status = 'active'"
                        " ORDER BY sort, created_at");
     while (st.executeStep())
-      rows.push_back(json{{"_id", Col(st, 0)}, {"poll", Col(st, 1)}, {"imageUrl", Col(st, 2)}, {"location", Col(st, 3)},
+      rows.push_back(json{{"_id", Col(st, 0)}, {"poll", Col(st, 1)}, {"imageUrl", PublicUrl(Col(st, 2))}, {"location", Col(st, 3)},
                           {"status", Col(st, 4)}, {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}});
     return Ok(rows);
   });
@@ -127,7 +127,7 @@ Response Api::Coupons(const Request& r) {
                           {"calculateType", Col(st, 8)},
                           {"usageLimit", st.getColumn(9).getInt()},
                           {"useOnlyOnce", st.getColumn(10).getInt() != 0},
-                          {"imageUrl", Col(st, 11)},
+                          {"imageUrl", PublicUrl(Col(st, 11))},
                           {"expiryDate", expiry > 0 ? IsoTimeMs(expiry) : ""},
                           {"createdAt", IsoTimeMs(st.getColumn(13).getInt64())},
                           {"updatedAt", IsoTimeMs(st.getColumn(14).getInt64())},

@@ -191,6 +191,13 @@ CREATE TABLE leaderboard (
 );
 CREATE TABLE versions (id INTEGER PRIMARY KEY, version TEXT NOT NULL, app_link TEXT NOT NULL, created_at INTEGER NOT NULL);
 )sql",
+    // 2: coupon uses, for once-only and limited coupons.
+    R"sql(
+CREATE TABLE coupon_uses (
+  coupon_id TEXT NOT NULL, player_id TEXT NOT NULL, order_id TEXT NOT NULL, created_at INTEGER NOT NULL
+);
+CREATE INDEX coupon_uses_coupon ON coupon_uses(coupon_id, player_id);
+)sql",
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -174,6 +175,15 @@ Player Running::SignUp(const std::string& phone, const std::string& pin) {
   Reply pinSet = c.PostJson("/api/v1/players/pin", {{"pin", pin}}, p.token);
   if (!pinSet.success()) throw std::runtime_error("pin failed: " + pinSet.body);
   return p;
+}
+
+bool IsWireTime(const std::string& t) {
+  static const std::string shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+  if (t.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != shape[i]) return false;
+  }
+  return true;
 }
 
 json QueryRows(const std::filesystem::path& db, const std::string& sql) {

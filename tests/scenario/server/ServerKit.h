@@ -83,6 +83,9 @@ class Running {
   std::unique_ptr<Client> client_;
 };
 
+// "yyyy-MM-ddTHH:mm:ss.fffZ".
+bool IsWireTime(const std::string& text);
+
 // Read-only look at the database file (a second connection), for ledger checks.
 json QueryRows(const std::filesystem::path& db, const std::string& sql);
 std::int64_t QueryInt(const std::filesystem::path& db, const std::string& sql);
