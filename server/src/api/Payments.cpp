@@ -334,20 +334,20 @@ Response Api::Withdraw(const Request& r) {
       const bool have = st.executeStep() && !st.getColumn(to == "bank" ? 0 : 1).getString().empty();
       if (!have) throw Refusal(to == "bank" ? "Please add your bank details first" : "Please add your wallet details first");
     }
-    const Paise minimum = static_cast<Paise>(def_.settings.minWithdraw * 100 + 0.5);
-    if (profile["membership"] != "vip" && amount < minimum)
-      throw Refusal("Enter amount more then " + RupeesText(minimum));
     {
       auto st = Query(d, "SELECT 1 FROM withdrawals WHERE player_id = ? AND status = 'PROCESSING'", self);
       if (st.executeStep()) throw Refusal("Already withdraw request is pending");
     }
+    const Paise minimum = static_cast<Paise>(def_.settings.minWithdraw * 100 + 0.5);
+    if (profile["membership"] != "vip" && amount < minimum)
+      throw Refusal("Enter amount more then " + RupeesText(minimum));
     if (ledger::Balance(d, ledger::PlayerAccount(self, Pocket::Winings)) < amount)
       throw Refusal("Withdraw amount cannot exceed your winnings");
     // The money leaves the winnings at once and waits in the payout account until paid out.
     ledger::JournalDef def{self, "withdraw", "", "", note.empty() ? "Withdraw request" : note, "withdraw", "debit", amount};
     def.paymentStatus = "PROCESSING";
-    ledger::Book(d, def, {{ledger::PlayerAccount(self, Pocket::Winings), -amount}, {ledger::kPayouts, amount}}, Now());
-    const long long journalId = d.getLastInsertRowid();
+    const long long journalId =
+        ledger::Book(d, def, {{ledger::PlayerAccount(self, Pocket::Winings), -amount}, {ledger::kPayouts, amount}}, Now());
     const std::string id = "wd_" + NewId();
     Exec(d, "INSERT INTO withdrawals (id, player_id, journal_id, amount, to_kind, upi_id, created_at) VALUES (?,?,?,?,?,?,?)",
          id, self, journalId, static_cast<long long>(amount), to, upiId, static_cast<long long>(Now()));
