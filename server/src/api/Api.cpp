@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <contract/Envelope.h>
+#include <contract/Paths.h>
 
 #include "core/Crypto.h"
 #include "core/Log.h"
@@ -109,7 +110,32 @@ void Api::Notify(const std::string& playerId, const std::string& ev, const json&
   if (n) n(playerId, ev, data);
 }
 
-void Api::Register(http::Router& router) {
+namespace {
+// Adds routes; those of the bearer groups check the token before anything of the request is
+// looked at, so no answer tells a caller without one how its input would have fared.
+class Routes {
+ public:
+  Routes(http::Router& router, std::function<void(const Request&)> gate) : router_(router), gate_(std::move(gate)) {}
+  void Add(const std::string& method, const std::string& path, http::Handler h) { router_.Add(method, path, Guard(path, std::move(h))); }
+  void AddPrefix(const std::string& method, const std::string& prefix, http::Handler h) {
+    router_.AddPrefix(method, prefix, Guard(prefix, std::move(h)));
+  }
+
+ private:
+  http::Handler Guard(const std::string& path, http::Handler h) {
+    if (!contract::PathNeedsBearer(path)) return h;
+    return [gate = gate_, h = std::move(h)](const Request& r) {
+      gate(r);
+      return h(r);
+    };
+  }
+  http::Router& router_;
+  std::function<void(const Request&)> gate_;
+};
+}  // namespace
+
+void Api::Register(http::Router& plain) {
+  Routes router(plain, [this](const Request& r) { db_.Write([&](Db& d) { Authed(d, r); }); });
   auto bind = [this](Response (Api::*m)(const Request&)) {
     return [this, m](const Request& r) { return (this->*m)(r); };
   };
@@ -168,7 +194,7 @@ void Api::Register(http::Router& router) {
   router.Add("GET", v1 + "players/versionlist", bind(&Api::Versions));
   router.Add("GET", v1 + "games/leaderboard", bind(&Api::Ranking));
   // The bare endpoint benchmarks measure the ceiling with.
-  router.Add("GET", "/health", [](const Request&) { return Response::Json(json{{"ok", true}}); });
+  plain.Add("GET", "/health", [](const Request&) { return Response::Json(json{{"ok", true}}); });
 
   if (!def_.sandbox) return;
   // Sandboxes for what lies outside this machine.

@@ -1,6 +1,8 @@
 // Beast sessions: header first, then a body limit chosen by path, keep-alive, upgrade hand-off.
 #include "http/Listener.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -40,23 +42,27 @@ class Session : public std::enable_shared_from_this<Session> {
   void ReadHeader() {
     parser_.emplace();
     parser_->header_limit(16 * 1024);
-    parser_->body_limit(def_.maxBodyBytes);
+    // The header phase allows the largest body; the path's own limit is applied once it is known.
+    parser_->body_limit(std::max(def_.maxBodyBytes, def_.maxUploadBytes));
     stream_.expires_after(std::chrono::seconds(def_.idleSeconds));
     bhttp::async_read_header(stream_, buffer_, *parser_,
                              [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
   }
 
   void OnHeader(beast::error_code ec) {
+    if (ec == bhttp::error::body_limit) return TooLarge();
     if (ec) return Close();
     const std::string target(parser_->get().target());
     const std::string path = PercentDecode(target.substr(0, target.find('?')), false);
-    if (def_.isUploadPath && def_.isUploadPath(path)) parser_->body_limit(def_.maxUploadBytes);
+    const std::size_t limit = def_.isUploadPath && def_.isUploadPath(path) ? def_.maxUploadBytes : def_.maxBodyBytes;
+    if (parser_->content_length() && *parser_->content_length() > limit) return TooLarge();
+    parser_->body_limit(limit);
     bhttp::async_read(stream_, buffer_, *parser_,
                       [self = shared_from_this()](beast::error_code ec2, std::size_t) { self->OnRequest(ec2); });
   }
 
   void OnRequest(beast::error_code ec) {
-    if (ec == bhttp::error::body_limit) return Reply(Response::Json(contract::ErrorEnvelope("Body too large"), 413), false);
+    if (ec == bhttp::error::body_limit) return TooLarge();
     if (ec == bhttp::error::end_of_stream) return Close();
     if (ec) {
       if (ec == beast::error::timeout || ec == asio::error::eof || ec == asio::error::connection_reset) return Close();
@@ -95,7 +101,11 @@ class Session : public std::enable_shared_from_this<Session> {
     Reply(std::move(response), req.keep_alive());
   }
 
-  void Reply(Response response, bool keepAlive) {
+  void TooLarge() { Reply(Response::Json(contract::ErrorEnvelope("Body too large"), 413), false, true); }
+
+  // drain: the peer may still be sending a body we refused; read it away after the answer so
+  // closing does not reset the connection before the answer is read.
+  void Reply(Response response, bool keepAlive, bool drain = false) {
     auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
     res->version(11);
     res->result(static_cast<unsigned>(response.status));
@@ -107,9 +117,26 @@ class Session : public std::enable_shared_from_this<Session> {
     res->keep_alive(keepAlive);
     res->prepare_payload();
     stream_.expires_after(std::chrono::seconds(def_.idleSeconds));
-    bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
+    bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive, drain](beast::error_code ec, std::size_t) {
+      if (!ec && drain) return self->Drain();
       if (ec || !keepAlive) return self->Close();
       self->ReadHeader();
+    });
+  }
+
+  void Drain() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.expires_after(std::chrono::seconds(5));
+    drained_ = 0;
+    DrainMore();
+  }
+
+  void DrainMore() {
+    stream_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+      self->drained_ += n;
+      if (ec || self->drained_ > 64u * 1024 * 1024) return self->Close();
+      self->DrainMore();
     });
   }
 
@@ -121,6 +148,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
+  std::array<char, 16 * 1024> discard_{};
+  std::size_t drained_ = 0;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::shared_ptr<Listener> owner_;  // keeps the settings below alive
   const ListenerDef& def_;
