@@ -1,0 +1,170 @@
+// Requests per second for profile, tournaments and debit (with its refund), beside a bare
+// endpoint of the same server that does no work: the ceiling of the HTTP layer.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/Service.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::size_t Collect(char* data, std::size_t size, std::size_t n, void* out) {
+  static_cast<std::string*>(out)->append(data, size * n);
+  return size * n;
+}
+
+// One keep-alive connection per benchmark thread.
+class Connection {
+ public:
+  explicit Connection(std::string base) : base_(std::move(base)), curl_(curl_easy_init()) {
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
+    curl_easy_setopt(curl_, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 10L);
+  }
+  ~Connection() {
+    curl_slist_free_all(headers_);
+    curl_easy_cleanup(curl_);
+  }
+  void SetToken(const std::string& token) {
+    curl_slist_free_all(headers_);
+    headers_ = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+    headers_ = curl_slist_append(headers_, "Expect:");
+  }
+  const std::string& Get(const std::string& path) {
+    curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+    return Perform(path);
+  }
+  const std::string& Post(const std::string& path, const std::string& form, const char* type = "application/x-www-form-urlencoded") {
+    curl_slist* h = curl_slist_append(nullptr, (std::string("Content-Type: ") + type).c_str());
+    for (curl_slist* p = headers_; p; p = p->next) h = curl_slist_append(h, p->data);
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, h);
+    const std::string& out = Perform(path, false);
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    curl_slist_free_all(h);
+    return out;
+  }
+
+ private:
+  const std::string& Perform(const std::string& path, bool setHeaders = true) {
+    body_.clear();
+    const std::string url = base_ + path;
+    curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    if (setHeaders) curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    if (curl_easy_perform(curl_) != CURLE_OK) throw std::runtime_error("request failed: " + path);
+    return body_;
+  }
+  std::string base_;
+  CURL* curl_;
+  curl_slist* headers_ = nullptr;
+  std::string body_;
+};
+
+// The service, a signed-in player seated in one paid room per benchmark thread.
+struct World {
+  std::filesystem::path db;
+  std::unique_ptr<server::Service> service;
+  std::string token, playerId, tournament;
+
+  World() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    db = std::filesystem::temp_directory_path() / ("vantrelo-bench-" + std::to_string(::getpid()) + ".db");
+    server::ServiceDef def;
+    def.dbPath = db.string();
+    def.sandbox = true;
+    def.seed = true;
+    def.settings.pinHashMinimal = true;
+    def.settings.sandboxDeposit = 1000000;
+    service = std::make_unique<server::Service>(def);
+    service->Start();
+    Connection c(service->BaseUrl());
+    const std::string phone = "919800000001";
+    json reg = {{"phone", phone}, {"deviceToken", "bench"}, {"countryCode", "91"}, {"firebaseToken", "pqtrwvk"}};
+    c.Post("/api/v1/auth/player/register", reg.dump(), "application/json");
+    const json code = json::parse(c.Get("/dev/otp?phone=" + phone));
+    json verify = {{"phone", phone}, {"code", code.at("code")}, {"deviceType", "android"}, {"deviceToken", "bench"}, {"gamecode", "TeenPatti"}};
+    const json signedIn = json::parse(c.Post("/api/v1/auth/player/verify", verify.dump(), "application/json"));
+    token = signedIn.at("token");
+    playerId = signedIn.at("playerId");
+    c.SetToken(token);
+    for (const auto& t : json::parse(c.Get("/api/v1/players/tournaments")).at("data"))
+      if (t.at("betAmount").get<double>() > 0 && t.at("bonusAmountDeduction").get<double>() == 0) tournament = t.at("_id");
+    for (int i = 0; i < 64; ++i) service->seats().OnJoin("bench-room-" + std::to_string(i), tournament, playerId, 2);
+  }
+  ~World() {
+    service->Stop();
+    service.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db.string() + suffix);
+  }
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+void Rate(benchmark::State& state, std::int64_t requestsPerIteration) {
+  state.counters["requests_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * requestsPerIteration), benchmark::Counter::kIsRate);
+}
+
+void BM_BareEndpoint(benchmark::State& state) {
+  Connection c(TheWorld().service->BaseUrl());
+  for (auto _ : state) benchmark::DoNotOptimize(c.Get("/health").size());
+  Rate(state, 1);
+}
+
+void BM_Profile(benchmark::State& state) {
+  Connection c(TheWorld().service->BaseUrl());
+  c.SetToken(TheWorld().token);
+  for (auto _ : state) benchmark::DoNotOptimize(c.Get("/api/v1/players/profile").size());
+  Rate(state, 1);
+}
+
+void BM_Tournaments(benchmark::State& state) {
+  Connection c(TheWorld().service->BaseUrl());
+  c.SetToken(TheWorld().token);
+  for (auto _ : state) benchmark::DoNotOptimize(c.Get("/api/v1/players/tournaments").size());
+  Rate(state, 1);
+}
+
+// An entry fee and its refund: two ledger writes, so the balance stays where it was.
+void BM_DebitAndRefund(benchmark::State& state) {
+  World& w = TheWorld();
+  Connection c(w.service->BaseUrl());
+  c.SetToken(w.token);
+  const json t = json::parse(c.Get("/api/v1/players/tournaments"));
+  std::string fee;
+  for (const auto& row : t.at("data"))
+    if (row.at("_id") == w.tournament) fee = std::to_string(row.at("betAmount").get<int>());
+  const std::string room = "bench-room-" + std::to_string(state.thread_index());
+  const std::string debit = "amount=" + fee + "&gameId=" + room + "&note=bench&logType=join";
+  const std::string refund = "amount=" + fee + "&gameId=" + room + "&note=bench&logType=refund&adminCommision=0";
+  for (auto _ : state) {
+    if (c.Post("/api/v1/players/debit", debit).find("\"success\":true") == std::string::npos) {
+      state.SkipWithError("debit refused");
+      break;
+    }
+    c.Post("/api/v1/players/reverse", refund);
+  }
+  Rate(state, 2);
+}
+
+BENCHMARK(BM_BareEndpoint)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_Profile)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_Tournaments)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_DebitAndRefund)->Threads(1)->Threads(4)->UseRealTime();
+
+}  // namespace
