@@ -99,7 +99,8 @@ struct World {
     token = signedIn.at("token");
     playerId = signedIn.at("playerId");
     c.SetToken(token);
-    for (const auto& t : json::parse(c.Get("/api/v1/players/tournaments")).at("data"))
+    const json catalogue = json::parse(c.Get("/api/v1/players/tournaments"));
+    for (const auto& t : catalogue.at("data"))
       if (t.at("betAmount").get<double>() > 0 && t.at("bonusAmountDeduction").get<double>() == 0) tournament = t.at("_id");
     for (int i = 0; i < 64; ++i) service->seats().OnJoin("bench-room-" + std::to_string(i), tournament, playerId, 2);
   }
@@ -145,16 +146,21 @@ void BM_DebitAndRefund(benchmark::State& state) {
   World& w = TheWorld();
   Connection c(w.service->BaseUrl());
   c.SetToken(w.token);
-  const json t = json::parse(c.Get("/api/v1/players/tournaments"));
   std::string fee;
+  const json t = json::parse(c.Get("/api/v1/players/tournaments"));
   for (const auto& row : t.at("data"))
-    if (row.at("_id") == w.tournament) fee = std::to_string(row.at("betAmount").get<int>());
+    if (row.at("_id").get<std::string>() == w.tournament) fee = std::to_string(row.at("betAmount").get<int>());
+  if (fee.empty()) {
+    state.SkipWithError("no paid tournament in the seed");
+    return;
+  }
   const std::string room = "bench-room-" + std::to_string(state.thread_index());
   const std::string debit = "amount=" + fee + "&gameId=" + room + "&note=bench&logType=join";
   const std::string refund = "amount=" + fee + "&gameId=" + room + "&note=bench&logType=refund&adminCommision=0";
   for (auto _ : state) {
-    if (c.Post("/api/v1/players/debit", debit).find("\"success\":true") == std::string::npos) {
-      state.SkipWithError("debit refused");
+    const std::string& answer = c.Post("/api/v1/players/debit", debit);
+    if (answer.find("\"success\":true") == std::string::npos) {
+      state.SkipWithError(("debit refused: " + answer).c_str());
       break;
     }
     c.Post("/api/v1/players/reverse", refund);
