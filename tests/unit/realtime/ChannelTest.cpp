@@ -6,6 +6,7 @@
 #include "carrom/CarromSocketManager.h"
 #include "carrom/OfflineGameManager.h"
 #include "core/PrefKeys.h"
+#include "realtime/RealtimeObjects.h"
 
 namespace roomtest {
 namespace {
@@ -318,6 +319,40 @@ TEST(Dispatch, CarromMessagesReachTheMatch) {
   f.Server(RoomFixture::Res("CarromStrikeMove", {{"PlayerID", "u1"}, {"TournamentID", "t1"}, {"PlayerNo", 1}, {"SliderPos", 0.5}, {"RoomId", "room1"}}));
   f.Server(RoomFixture::Res("CarromStrikeMove", {{"PlayerID", "me"}, {"TournamentID", "t1"}, {"PlayerNo", 2}, {"SliderPos", 0.5}, {"RoomId", "room1"}}));
   ASSERT_EQ(f.port.remote.size(), 1u);
+}
+
+}  // namespace
+}  // namespace roomtest
+
+namespace roomtest {
+namespace {
+
+TEST(RealtimeObjects, MadeOnceAcrossScreens) {
+  coretest::AppFixture f;
+  engine::MemoryPreferenceStore prefs;
+  engine::RecordingOsServices os{f.app.mainQueue()};
+  core::DataManagerDef def;
+  def.prefs = &prefs;
+  const char* assets = std::getenv("VANTRELO_ASSETS");
+  realtime::RealtimeServices services{"http://127.0.0.1:1", &os, assets ? assets : ""};
+  for (const char* name : {"Main", "Other"})
+    f.Screen(name, [&](engine::App& a) {
+      a.CreateObject("DataManager")->AddComponent<core::DataManager>(def);
+      realtime::CreateRealtimeObjects(a, services);
+    });
+  f.app.LoadScene("Main");
+  f.Frame();
+  f.app.LoadScene("Other");
+  f.Frame();
+  f.app.LoadScene("Main");
+  f.Frame();
+  EXPECT_EQ(f.Count("SocketIO"), 1);
+  EXPECT_EQ(f.Count("TestSocketIO"), 1);
+  EXPECT_EQ(f.Count("BotManager"), 1);
+  ASSERT_NE(realtime::TestSocketIO::Instace, nullptr);
+  EXPECT_NE(realtime::TestSocketIO::Instace->socket, nullptr);
+  EXPECT_EQ(realtime::BotManager::Instance->botUserName.size(), assets ? 490u : 0u);
+  EXPECT_EQ(os.screenSleep, engine::ScreenSleep::Never);
 }
 
 }  // namespace
