@@ -156,7 +156,10 @@ Account SignIn(const std::string& base, const std::string& phone) {
   const Answer otp = HttpGet(base + "/dev/otp?phone=" + phone);
   if (!otp.body.is_object() || !otp.body.contains("code")) return {};
   const std::string code = otp.body["code"].is_string() ? otp.body["code"].get<std::string>() : otp.body["code"].dump();
-  const Answer verified = HttpForm(base + "/api/v1/auth/player/verify", {{"phone", phone}, {"code", code}});
+  // The sign-in screen posts JSON; a form post here would be the profile page's check.
+  const Answer verified = Call(engine::HttpRequest::Json(base + "/api/v1/auth/player/verify",
+                                                         nlohmann::ordered_json{{"phone", phone}, {"code", code}}),
+                               "");
   if (!verified.body.is_object()) return {};
   Account a;
   if (verified.body.value("token", nlohmann::json()).is_string()) a.token = verified.body["token"];
