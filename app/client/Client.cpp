@@ -10,6 +10,7 @@
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/log/DebugLog.h"
 #include "engine/store/ProfilePaths.h"
+#include "carrom/CarromCoreWiring.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "render/CarromBoardModel.h"
@@ -135,13 +136,15 @@ void Client::RegisterScreens() {
     core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
                                   engine::ui::AssetDir(), &layouts_});
   });
-  // The carrom board on its own, until the match flow registers it with its seams.
+  // The match screen with its seat, names, preferences and sounds from the long-lived objects.
   app_->RegisterScene("Carrom", [this](engine::App& app) {
     core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
                                   engine::ui::AssetDir(), &layouts_});
-    carrom::CarromScreenConfig config;
-    carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), config.layout);
-    carrom::CreateCarromScreen(app, config);
+    carrom::CarromLayout layout;
+    carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
+    auto config = carrom::CarromConfigFromCore(std::move(layout), 5.0f, nullptr, nullptr);
+    if (config.playerNo != 2) config.playerNo = 1;  // opened without a seat: play the near side
+    carrom::CreateCarromScreen(app, std::move(config));
   });
 }
 

@@ -116,3 +116,36 @@ TEST(ClientProcess, RefusesBadFlagsAndProfileNames) {
   EXPECT_FALSE(fs::exists(home / "vantrelo/.."));
   fs::remove_all(home);
 }
+
+TEST(ClientProcess, OpensTheCarromBoardHeadless) {
+  const fs::path home = fs::temp_directory_path() / ("vantrelo_client_carrom_" + std::to_string(getpid()));
+  fs::remove_all(home);
+  {
+    ClientProcess client({ClientBinary().string(), "--headless", "--control", "--clock", "manual", "--profile", "board",
+                          "--screen", "Carrom"},
+                         home);
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.Ask(R"({"cmd":"screen"})"), json::parse(R"({"ok":true,"screen":"Carrom"})"));
+    EXPECT_EQ(client.Ask(R"({"cmd":"advance","seconds":0.5})")["ok"], true);
+    json tree = client.Ask(R"({"cmd":"tree","path":"Carrom"})");
+    ASSERT_EQ(tree["ok"], true) << tree.dump();
+    int black = 0, white = 0, red = 0;
+    bool strikers = false, slider = false;
+    for (const auto& child : tree["tree"]["children"]) {
+      const std::string name = child["name"];
+      black += name.rfind("BLACK (", 0) == 0;
+      white += name.rfind("WHITE (", 0) == 0;
+      red += name.rfind("RED (", 0) == 0;
+      strikers |= name == "playerStriker";
+      slider |= name == "strikerMoverDown";
+    }
+    EXPECT_EQ(black, 9) << tree.dump();
+    EXPECT_EQ(white, 9);
+    EXPECT_EQ(red, 1);
+    EXPECT_TRUE(strikers);
+    EXPECT_TRUE(slider);
+    EXPECT_EQ(client.Ask(R"({"cmd":"quit"})"), json::parse(R"({"ok":true})"));
+    EXPECT_EQ(client.Wait(), 0);
+  }
+  fs::remove_all(home);
+}
