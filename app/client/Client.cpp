@@ -13,6 +13,7 @@
 #include "carrom/CarromCoreWiring.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
+#include "realtime/TestSocketIO.h"
 #include "render/CarromBoardModel.h"
 
 #include <chrono>
@@ -142,7 +143,16 @@ void Client::RegisterScreens() {
                                   engine::ui::AssetDir(), &layouts_});
     carrom::CarromLayout layout;
     carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
-    auto config = carrom::CarromConfigFromCore(std::move(layout), 5.0f, nullptr, nullptr);
+    // Sent messages go through the run's connection object; received ones come back through it.
+    using realtime::TestSocketIO;
+    const float minutes = TestSocketIO::Instace && TestSocketIO::Instace->playTime > 0
+                              ? TestSocketIO::Instace->playTime : 5.0f;
+    auto config = carrom::CarromConfigFromCore(
+        std::move(layout), minutes,
+        [] { return TestSocketIO::Instace ? TestSocketIO::Instace->roomid : std::string(); },
+        [](const std::string& ev, const nlohmann::ordered_json& data) {
+          if (TestSocketIO::Instace) TestSocketIO::Instace->Senddata(ev, data);
+        });
     if (config.playerNo != 2) config.playerNo = 1;  // opened without a seat: play the near side
     carrom::CreateCarromScreen(app, std::move(config));
   });

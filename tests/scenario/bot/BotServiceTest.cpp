@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -69,7 +70,7 @@ struct Service {
     for (const char* tail : {"", "-wal", "-shm"}) fs::remove(db.string() + tail);
   }
   // Amounts in paise; the lowest sort comes first in the catalogue.
-  void AddTournament(const std::string& id, const std::string& game, long long fee, int sort) {
+  void AddTournament(const std::string& id, const std::string& game, std::int64_t fee, int sort) {
     SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
     d.setBusyTimeout(5000);
     SQLite::Statement st(d,
@@ -80,7 +81,7 @@ struct Service {
     st.bind(2, "Test " + id);
     st.bind(3, game);
     st.bind(4, fee);
-    st.bind(5, fee / 5);
+    st.bind(5, static_cast<std::int64_t>(fee / 5));
     st.bind(6, "[" + std::to_string(fee * 9 / 5) + "]");
     st.bind(7, sort);
     st.exec();
