@@ -1,0 +1,94 @@
+// The real-time Socket.IO server: Engine.IO 4 over WebSocket at "/mgpio/", rooms per
+// tournament, relay in send order, player notices. Sits behind the service's HTTP listener.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "realtime/Wire.h"
+
+namespace realtime {
+
+// Limits and timings; the defaults are what the clients are built for.
+struct Config {
+  std::chrono::milliseconds pingInterval{25000};
+  std::chrono::milliseconds pingTimeout{20000};
+  // A connection that sends no CONNECT within this time is closed.
+  std::chrono::milliseconds connectTimeout{45000};
+  // Largest frame a peer may send (and the sum of one packet's binary attachments).
+  std::size_t maxPayload = 1'000'000;
+  // Frames per second a connection may send on average, with a burst allowance; 0 = no limit.
+  double messagesPerSecond = 200;
+  double messageBurst = 400;
+  // Rooms one connection may sit in at once.
+  int roomsPerConnection = 4;
+  // Largest "maxp" a join may ask for.
+  int maxRoomSize = 10;
+  // Refused tokens after which the connection is dropped (guessing costs a reconnect each time).
+  int maxTokenFailures = 5;
+  // Output a slow reader may have waiting before it is dropped.
+  std::size_t maxQueuedBytes = 8u << 20;
+  // Sandbox: every new room counts down from this many seconds instead of the schedule.
+  std::optional<int> waitSecondsOverride;
+};
+
+// What the server asks of the rest of the service. Every hook may be empty: then no token is
+// accepted, rooms wait 0 s and joins/leaves are not reported. Hooks run on I/O threads;
+// onJoin, onLeave and waitingSeconds run with the seating lock held, so they must not call
+// back into the server (NotifyPlayer excepted).
+struct Hooks {
+  std::function<bool(const std::string& userId, const std::string& token)> checkToken;
+  // Seconds left to the tournament's next start by its schedule.
+  std::function<int(const std::string& lobbyId)> waitingSeconds;
+  // A player took a seat; called before anyone is told about it.
+  std::function<void(const std::string& roomName, const std::string& lobbyId, const std::string& userId,
+                     int maxp)>
+      onJoin;
+  // A player left its seat (leave or dropped connection).
+  std::function<void(const std::string& roomName, const std::string& userId)> onLeave;
+  // One line about a refused or dropped peer; never carries a token.
+  std::function<void(std::string_view line)> log;
+};
+
+class Hub;
+
+class RealtimeServer {
+ public:
+  // The io_context may be run by any number of threads; each connection keeps to its strand.
+  RealtimeServer(boost::asio::io_context& ioc, Config config, Hooks hooks);
+  // Closes every connection (as Shutdown).
+  ~RealtimeServer();
+  RealtimeServer(const RealtimeServer&) = delete;
+  RealtimeServer& operator=(const RealtimeServer&) = delete;
+
+  // Takes over an upgrade request for "/mgpio/...". A request that is not a WebSocket upgrade
+  // with EIO=4 and transport=websocket gets a plain 400 and is closed. Any thread.
+  void Accept(boost::beast::tcp_stream&& stream,
+              boost::beast::http::request<boost::beast::http::string_body>&& request);
+
+  // Emits "res" {"ev","data"} to every connection bound to the player by "associateUserId".
+  // Any thread; returns how many connections it was queued for.
+  std::size_t NotifyPlayer(const std::string& userId, std::string_view ev, const wire::Json& data);
+
+  // Refuses new connections and closes the open ones. Any thread; does not block.
+  void Shutdown();
+
+  // Open connections (for tests and the service's status line).
+  std::size_t ConnectionCount() const;
+
+ private:
+  boost::asio::io_context& ioc_;
+  std::shared_ptr<Hub> hub_;
+};
+
+}  // namespace realtime

@@ -1,0 +1,262 @@
+// Rooms, seats, bindings and the live set, shared by every connection.
+#include "Hub.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <sodium.h>
+
+#include "Connection.h"
+#include "contract/Realtime.h"
+
+namespace realtime {
+
+namespace rt = contract::rt;
+using wire::Json;
+
+std::shared_ptr<const Room::Members> Room::RelayTargets() const {
+  std::lock_guard lock(mu_);
+  return members_;
+}
+
+void Room::SetRelayTargets(std::shared_ptr<const Members> members) {
+  std::lock_guard lock(mu_);
+  members_ = std::move(members);
+}
+
+Hub::Hub(Config config, Hooks hooks) : config_(std::move(config)), hooks_(std::move(hooks)) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
+}
+
+void Hub::Log(std::string_view line) const {
+  if (hooks_.log) hooks_.log(line);
+}
+
+bool Hub::Register(const std::shared_ptr<Connection>& conn) {
+  std::lock_guard lock(liveMutex_);
+  if (shuttingDown_) return false;
+  live_.emplace(conn.get(), conn);
+  return true;
+}
+
+void Hub::Forget(const Connection* conn) {
+  std::lock_guard lock(liveMutex_);
+  live_.erase(conn);
+}
+
+std::size_t Hub::Count() const {
+  std::lock_guard lock(liveMutex_);
+  return live_.size();
+}
+
+void Hub::Shutdown() {
+  std::vector<std::shared_ptr<Connection>> open;
+  {
+    std::lock_guard lock(liveMutex_);
+    shuttingDown_ = true;
+    for (auto& [ptr, weak] : live_) {
+      if (auto c = weak.lock()) open.push_back(std::move(c));
+    }
+  }
+  for (auto& c : open) c->Close();
+}
+
+void Hub::Bind(const std::shared_ptr<Connection>& conn, const std::string& userId) {
+  std::lock_guard lock(bindMutex_);
+  bound_.emplace(userId, conn);
+}
+
+void Hub::Unbind(const Connection* conn, const std::string& userId) {
+  std::lock_guard lock(bindMutex_);
+  auto [first, last] = bound_.equal_range(userId);
+  for (auto it = first; it != last;) {
+    auto c = it->second.lock();
+    if (!c || c.get() == conn) {
+      it = bound_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::size_t Hub::Notify(const std::string& userId, const Frame& frame) {
+  std::vector<std::shared_ptr<Connection>> targets;
+  {
+    std::lock_guard lock(bindMutex_);
+    auto [first, last] = bound_.equal_range(userId);
+    for (auto it = first; it != last; ++it) {
+      if (auto c = it->second.lock()) targets.push_back(std::move(c));
+    }
+  }
+  for (auto& c : targets) c->Deliver(frame);
+  return targets.size();
+}
+
+int Hub::WaitSecondsFor(const std::string& lobbyId) const {
+  if (config_.waitSecondsOverride) return std::max(0, *config_.waitSecondsOverride);
+  if (!hooks_.waitingSeconds) return 0;
+  try {
+    return std::max(0, hooks_.waitingSeconds(lobbyId));
+  } catch (const std::exception& e) {
+    Log(std::string("waitingSeconds failed: ") + e.what());
+    return 0;
+  }
+}
+
+Json Hub::UsersLocked(const Room& room) const {
+  using namespace std::chrono;
+  const auto left = room.startsAt - steady_clock::now();
+  const auto seconds = left.count() > 0 ? static_cast<std::int64_t>(std::ceil(duration<double>(left).count())) : 0;
+  Json users = Json::array();
+  for (const Seat& seat : room.seats) {
+    Json user = seat.user;
+    user[rt::kWaitingTime] = seconds;
+    users.push_back(std::move(user));
+  }
+  return users;
+}
+
+Json Hub::JoinDataLocked(const Room& room) const {
+  Json data = Json::object();
+  data[rt::kRoomName] = room.name;
+  data[rt::kUsers] = UsersLocked(room);
+  return data;
+}
+
+void Hub::RefreshTargetsLocked(Room& room) const {
+  auto members = std::make_shared<Room::Members>();
+  members->reserve(room.seats.size());
+  for (const Seat& seat : room.seats) members->push_back(seat.ref);
+  room.SetRelayTargets(std::move(members));
+}
+
+void Hub::CloseLocked(Room& room) {
+  room.closed = true;
+  auto it = open_.find({room.lobbyId, room.maxp});
+  if (it == open_.end()) return;
+  auto& rooms = it->second;
+  rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [&](const auto& r) { return r.get() == &room; }),
+              rooms.end());
+  if (rooms.empty()) open_.erase(it);
+}
+
+std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinRequest request) {
+  std::lock_guard lock(seatMutex_);
+  std::shared_ptr<Room> room;
+  auto& candidates = open_[{request.lobbyId, request.maxp}];
+  for (const auto& r : candidates) {
+    const bool taken = std::any_of(r->seats.begin(), r->seats.end(), [&](const Seat& s) {
+      return s.conn == conn.get() || s.userId == request.userId;
+    });
+    if (!taken) {
+      room = r;
+      break;
+    }
+  }
+  if (!room) {
+    room = std::make_shared<Room>();
+    room->name = "room_" + RandomHex(10);
+    room->lobbyId = request.lobbyId;
+    room->maxp = request.maxp;
+    room->startsAt = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSecondsFor(request.lobbyId));
+    candidates.push_back(room);
+  }
+
+  room->seats.push_back(Seat{conn.get(), conn, request.userId, std::move(request.user)});
+  RefreshTargetsLocked(*room);
+  if (static_cast<int>(room->seats.size()) >= room->maxp) CloseLocked(*room);
+
+  if (hooks_.onJoin) {
+    try {
+      hooks_.onJoin(room->name, room->lobbyId, request.userId, room->maxp);
+    } catch (const std::exception& e) {
+      Log(std::string("onJoin failed: ") + e.what());
+    }
+  }
+  const Frame frame = MakeRes(rt::kJoin, JoinDataLocked(*room));
+  for (const Seat& seat : room->seats) {
+    if (auto c = seat.ref.lock()) c->Deliver(frame);
+  }
+  return room;
+}
+
+bool Hub::GameStart(const Connection* conn, const std::shared_ptr<Room>& room) {
+  std::lock_guard lock(seatMutex_);
+  auto seat = std::find_if(room->seats.begin(), room->seats.end(), [&](const Seat& s) { return s.conn == conn; });
+  if (seat == room->seats.end()) return false;
+  if (!room->closed) CloseLocked(*room);
+  Json data = Json::object();
+  data[rt::kRoom] = room->name;
+  data[rt::kLobbyId] = room->lobbyId;
+  data[rt::kUserId] = seat->userId;
+  data[rt::kUsers] = UsersLocked(*room);
+  const Frame frame = MakeRes(rt::kGameStart, data);
+  for (const Seat& s : room->seats) {
+    if (auto c = s.ref.lock()) c->Deliver(frame);
+  }
+  return true;
+}
+
+bool Hub::Leave(const Connection* conn, const std::shared_ptr<Room>& room, std::string_view ev) {
+  std::lock_guard lock(seatMutex_);
+  auto seat = std::find_if(room->seats.begin(), room->seats.end(), [&](const Seat& s) { return s.conn == conn; });
+  if (seat == room->seats.end()) return false;
+  const std::string userId = seat->userId;
+  room->seats.erase(seat);
+  RefreshTargetsLocked(*room);
+  if (hooks_.onLeave) {
+    try {
+      hooks_.onLeave(room->name, userId);
+    } catch (const std::exception& e) {
+      Log(std::string("onLeave failed: ") + e.what());
+    }
+  }
+  if (room->seats.empty()) {
+    CloseLocked(*room);  // dropped: nobody can find it any more
+    return true;
+  }
+  Json data = Json::object();
+  data[rt::kRoom] = room->name;
+  data[rt::kUserId] = userId;
+  data[rt::kUsers] = UsersLocked(*room);
+  const Frame frame = MakeRes(ev, data);
+  for (const Seat& s : room->seats) {
+    if (auto c = s.ref.lock()) c->Deliver(frame);
+  }
+  return true;
+}
+
+void Hub::ResendJoin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Room>& room) {
+  std::lock_guard lock(seatMutex_);
+  conn->Deliver(MakeRes(rt::kJoin, JoinDataLocked(*room)));
+}
+
+Frame Hub::MakeRes(std::string_view ev, const Json& data) {
+  // Built by hand so the relayed data is written once, without copying it into a tree.
+  std::string out = "42[\"res\",{\"ev\":";
+  out += wire::Dump(Json(std::string(ev)));
+  out += ",\"data\":";
+  out += wire::Dump(data);
+  out += "}]";
+  return std::make_shared<const std::string>(std::move(out));
+}
+
+std::string Hub::RandomHex(std::size_t bytes) {
+  std::vector<unsigned char> raw(bytes);
+  randombytes_buf(raw.data(), raw.size());
+  std::string out(bytes * 2 + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), raw.data(), raw.size());
+  out.pop_back();
+  return out;
+}
+
+std::string Hub::RandomId(std::size_t bytes) {
+  std::vector<unsigned char> raw(bytes);
+  randombytes_buf(raw.data(), raw.size());
+  std::string out(sodium_base64_ENCODED_LEN(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+  sodium_bin2base64(out.data(), out.size(), raw.data(), raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  out.resize(std::char_traits<char>::length(out.c_str()));
+  return out;
+}
+
+}  // namespace realtime

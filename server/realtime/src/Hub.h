@@ -1,0 +1,112 @@
+// State shared by every connection: rooms and their seats, player bindings, the live set.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "realtime/RealtimeServer.h"
+
+namespace realtime {
+
+class Connection;
+
+// One encoded frame, shared by everyone it goes to.
+using Frame = std::shared_ptr<const std::string>;
+
+struct Seat {
+  const Connection* conn = nullptr;  // identity only
+  std::weak_ptr<Connection> ref;
+  std::string userId;
+  wire::Json user;  // its entry of "users", "waitingTime" added when sent
+};
+
+struct Room {
+  std::string name;
+  std::string lobbyId;
+  int maxp = 2;
+  std::chrono::steady_clock::time_point startsAt;
+
+  // Guarded by the hub's seating lock.
+  std::vector<Seat> seats;
+  bool closed = false;  // full or started: no newcomers
+
+  using Members = std::vector<std::weak_ptr<Connection>>;
+  // Who a relay goes to; replaced whole on every seating change so relays need no seating lock.
+  std::shared_ptr<const Members> RelayTargets() const;
+  void SetRelayTargets(std::shared_ptr<const Members> members);
+
+ private:
+  mutable std::mutex mu_;
+  std::shared_ptr<const Members> members_ = std::make_shared<Members>();
+};
+
+struct JoinRequest {
+  std::string lobbyId;
+  std::string userId;
+  int maxp = 2;
+  wire::Json user;  // "users" entry as built from the request
+};
+
+class Hub {
+ public:
+  Hub(Config config, Hooks hooks);
+
+  const Config& config() const { return config_; }
+  const Hooks& hooks() const { return hooks_; }
+  void Log(std::string_view line) const;
+
+  // Live connections. Register fails once the hub is shutting down.
+  bool Register(const std::shared_ptr<Connection>& conn);
+  void Forget(const Connection* conn);
+  std::size_t Count() const;
+  void Shutdown();
+
+  // Player bindings for notices.
+  void Bind(const std::shared_ptr<Connection>& conn, const std::string& userId);
+  void Unbind(const Connection* conn, const std::string& userId);
+  std::size_t Notify(const std::string& userId, const Frame& frame);
+
+  // Seats the connection in an open room of the lobby and size (a new one when none fits),
+  // tells every member, and returns the room.
+  std::shared_ptr<Room> Join(const std::shared_ptr<Connection>& conn, JoinRequest request);
+  // Closes the room to newcomers and sends its members "gameStart". False when not seated.
+  bool GameStart(const Connection* conn, const std::shared_ptr<Room>& room);
+  // Removes the connection's seat and tells the others under the name `ev`; an emptied room is dropped.
+  bool Leave(const Connection* conn, const std::shared_ptr<Room>& room, std::string_view ev);
+  // Sends the room's join list to one connection (a repeated join).
+  void ResendJoin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Room>& room);
+
+  static Frame MakeRes(std::string_view ev, const wire::Json& data);
+  // Random text of 2*bytes hex digits.
+  static std::string RandomHex(std::size_t bytes);
+  // Random base64url text of 4/3*bytes characters.
+  static std::string RandomId(std::size_t bytes);
+
+ private:
+  wire::Json UsersLocked(const Room& room) const;
+  wire::Json JoinDataLocked(const Room& room) const;
+  void RefreshTargetsLocked(Room& room) const;
+  void CloseLocked(Room& room);
+  int WaitSecondsFor(const std::string& lobbyId) const;
+
+  const Config config_;
+  const Hooks hooks_;
+
+  mutable std::mutex liveMutex_;
+  std::unordered_map<const Connection*, std::weak_ptr<Connection>> live_;
+  bool shuttingDown_ = false;
+
+  std::mutex bindMutex_;
+  std::unordered_multimap<std::string, std::weak_ptr<Connection>> bound_;
+
+  std::mutex seatMutex_;
+  std::map<std::pair<std::string, int>, std::vector<std::shared_ptr<Room>>> open_;
+};
+
+}  // namespace realtime

@@ -1,0 +1,105 @@
+// Entry of upgrade requests, player notices and shutdown.
+#include "realtime/RealtimeServer.h"
+
+#include <boost/asio/strand.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "Connection.h"
+#include "Hub.h"
+#include "contract/Realtime.h"
+
+namespace realtime {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+// The query of a target has EIO=4 and transport=websocket and no session id to resume.
+bool QueryAccepted(std::string_view target) {
+  const std::string_view path = contract::rt::kPath;
+  if (target.substr(0, path.size()) != path) return false;
+  const auto q = target.find('?');
+  if (q == std::string_view::npos) return false;
+  std::string_view query = target.substr(q + 1);
+  bool eio = false;
+  bool transport = false;
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    const auto eq = pair.find('=');
+    const std::string_view key = pair.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+    if (key == "EIO") {
+      eio = value == "4";
+    } else if (key == "transport") {
+      transport = value == "websocket";
+    } else if (key == "sid" && !value.empty()) {
+      return false;
+    }
+  }
+  return eio && transport;
+}
+
+void RefuseHttp(beast::tcp_stream&& stream, unsigned version) {
+  struct Refusal {
+    beast::tcp_stream stream;
+    http::response<http::string_body> response;
+  };
+  auto r = std::make_shared<Refusal>(Refusal{std::move(stream), {http::status::bad_request, version}});
+  r->response.set(http::field::content_type, "text/plain");
+  r->response.keep_alive(false);
+  r->response.body() = "Bad request\n";
+  r->response.prepare_payload();
+  r->stream.expires_after(std::chrono::seconds(5));
+  http::async_write(r->stream, r->response, [r](beast::error_code, std::size_t) {
+    beast::error_code ignored;
+    r->stream.socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
+    r->stream.close();
+  });
+}
+
+}  // namespace
+
+RealtimeServer::RealtimeServer(net::io_context& ioc, Config config, Hooks hooks)
+    : ioc_(ioc), hub_(std::make_shared<Hub>(std::move(config), std::move(hooks))) {}
+
+RealtimeServer::~RealtimeServer() { Shutdown(); }
+
+void RealtimeServer::Accept(beast::tcp_stream&& stream, http::request<http::string_body>&& request) {
+  if (!beast::websocket::is_upgrade(request) || !QueryAccepted(std::string_view(request.target().data(), request.target().size()))) {
+    RefuseHttp(std::move(stream), request.version());
+    return;
+  }
+  // Re-home the socket on a strand of its own: all of the connection's state lives there.
+  net::ip::tcp::socket given = std::move(stream).release_socket();
+  beast::error_code ec;
+  const auto protocol = given.local_endpoint(ec).protocol();
+  net::ip::tcp::socket socket(net::make_strand(ioc_));
+  if (!ec) {
+    const auto native = given.release(ec);
+    if (!ec) socket.assign(protocol, native, ec);
+  }
+  if (ec) {
+    hub_->Log("cannot take over the socket: " + ec.message());
+    return;
+  }
+  socket.set_option(net::ip::tcp::no_delay(true), ec);
+
+  auto conn = std::make_shared<Connection>(hub_, std::move(socket));
+  if (!hub_->Register(conn)) return;  // shutting down: the socket closes with conn
+  conn->Start(std::move(request));
+}
+
+std::size_t RealtimeServer::NotifyPlayer(const std::string& userId, std::string_view ev, const wire::Json& data) {
+  return hub_->Notify(userId, Hub::MakeRes(ev, data));
+}
+
+void RealtimeServer::Shutdown() { hub_->Shutdown(); }
+
+std::size_t RealtimeServer::ConnectionCount() const { return hub_->Count(); }
+
+}  // namespace realtime
