@@ -9,18 +9,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
+#include <boost/asio/steady_timer.hpp>
 
+#include "LoopbackListener.h"
 #include "realtime/RealtimeServer.h"
 
 namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = net::ip::tcp;
 
 namespace {
 
@@ -61,68 +57,6 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-std::string QueryValue(std::string_view target, std::string_view key) {
-  const auto q = target.find('?');
-  if (q == std::string_view::npos) return {};
-  std::string_view query = target.substr(q + 1);
-  while (!query.empty()) {
-    const auto amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    const auto eq = pair.find('=');
-    if (eq != std::string_view::npos && pair.substr(0, eq) == key) return std::string(pair.substr(eq + 1));
-  }
-  return {};
-}
-
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
- public:
-  HttpSession(tcp::socket&& socket, realtime::RealtimeServer& server) : stream_(std::move(socket)), server_(server) {}
-
-  void Run() {
-    stream_.expires_after(std::chrono::seconds(10));
-    http::async_read(stream_, buffer_, request_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (!ec) self->OnRequest();
-    });
-  }
-
- private:
-  void OnRequest() {
-    const std::string_view target(request_.target().data(), request_.target().size());
-    if (target.substr(0, 7) == "/mgpio/") {
-      stream_.expires_never();
-      server_.Accept(std::move(stream_), std::move(request_));
-      return;
-    }
-    auto response = std::make_shared<http::response<http::string_body>>(http::status::not_found, request_.version());
-    if (target.substr(0, 8) == "/notify?") {
-      realtime::wire::Json data{{"transaction", {{"paymentStatus", QueryValue(target, "status")}}}};
-      const auto count = server_.NotifyPlayer(QueryValue(target, "userId"), "approved_notify", data);
-      response->result(http::status::ok);
-      response->body() = std::to_string(count);
-    }
-    response->keep_alive(false);
-    response->prepare_payload();
-    http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code, std::size_t) {
-      beast::error_code ignored;
-      self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    });
-  }
-
-  beast::tcp_stream stream_;
-  beast::flat_buffer buffer_;
-  http::request<http::string_body> request_;
-  realtime::RealtimeServer& server_;
-};
-
-void AcceptNext(tcp::acceptor& acceptor, net::io_context& ioc, realtime::RealtimeServer& server) {
-  acceptor.async_accept(net::make_strand(ioc), [&](beast::error_code ec, tcp::socket socket) {
-    if (ec) return;
-    std::make_shared<HttpSession>(std::move(socket), server)->Run();
-    AcceptNext(acceptor, ioc, server);
-  });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,17 +69,19 @@ int main(int argc, char** argv) {
   if (!options.quiet) hooks.log = [](std::string_view line) { std::cerr << "realtime: " << line << "\n"; };
   realtime::RealtimeServer server(ioc, options.config, hooks);
 
-  tcp::acceptor acceptor(ioc, tcp::endpoint(net::ip::make_address("127.0.0.1"), options.port));
-  AcceptNext(acceptor, ioc, server);
+  realtime::LoopbackListener listener(ioc, server, options.port);
 
-  auto stop = [&] {
-    beast::error_code ignored;
-    acceptor.close(ignored);
-    server.Shutdown();
-    ioc.stop();
-  };
   net::signal_set signals(ioc, SIGINT, SIGTERM);
-  signals.async_wait([&](beast::error_code, int) { stop(); });
+  net::steady_timer grace(ioc);
+  // Peers get a moment to see their close frames, then we go regardless.
+  auto stop = [&] {
+    listener.Stop();
+    server.Shutdown();
+    signals.cancel();
+    grace.expires_after(std::chrono::milliseconds(500));
+    grace.async_wait([&](const boost::system::error_code&) { ioc.stop(); });
+  };
+  signals.async_wait([&](const boost::system::error_code&, int) { stop(); });
   // The parent closing our stdin ends us too, so a crashed test leaves nothing behind.
   std::thread stdinWatch([&] {
     char c;
@@ -155,7 +91,7 @@ int main(int argc, char** argv) {
   });
   stdinWatch.detach();
 
-  std::cout << "realtime-loopback-host listening on 127.0.0.1:" << acceptor.local_endpoint().port() << std::endl;
+  std::cout << "realtime-loopback-host listening on 127.0.0.1:" << listener.port() << std::endl;
 
   std::vector<std::thread> pool;
   for (int i = 1; i < options.threads; ++i) pool.emplace_back([&] { ioc.run(); });
