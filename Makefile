@@ -22,6 +22,14 @@ test-build: deps
 
 test: test-build
 	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
+	$(MAKE) --no-print-directory fuzz
+
+# libFuzzer targets only, built with clang, each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_FUZZ=ON -DVANTRELO_BENCH=OFF
+	cmake --build build/fuzz -j $(JOBS) --target vantrelo_fuzz
+	bash tests/fuzz/run build/fuzz $(FUZZ_SECONDS)
 
 play-build:
 	bash scripts/install-deps
