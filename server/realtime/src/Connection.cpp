@@ -35,11 +35,11 @@ std::optional<std::string> IdMember(const Json& payload, const char* key) {
   return text;
 }
 
-// The event argument as an object; some clients send it as JSON text.
-Json PayloadObject(const Json& args) {
+// The event argument as an object, taken out of the packet; some clients send it as JSON text.
+Json TakePayload(Json& args) {
   if (args.size() < 2) return Json::object();
-  const Json& arg = args[1];
-  if (arg.is_object()) return arg;
+  Json& arg = args[1];
+  if (arg.is_object()) return std::move(arg);
   if (arg.is_string()) {
     const auto& text = arg.get_ref<const std::string&>();
     if (wire::DepthWithin(text, wire::kMaxJsonDepth)) {
@@ -273,7 +273,7 @@ void Connection::OnEvent(wire::SioPacket packet) {
     reply = Refused("unknown event");
   } else {
     const auto& name = nameValue.get_ref<const std::string&>();
-    const Json payload = PayloadObject(packet.data);
+    const Json payload = TakePayload(packet.data);
     if (name == rt::kSendToRoom) {
       reply = OnSendToRoom(payload);
     } else if (name == rt::kJoin) {
@@ -295,16 +295,9 @@ void Connection::OnEvent(wire::SioPacket packet) {
 }
 
 bool Connection::TokenAccepted(const std::string& userId, const Json& payload) {
-  const auto& check = hub_->hooks().checkToken;
-  bool accepted = false;
   auto it = payload.find(rt::kToken);
-  if (check && it != payload.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) {
-    try {
-      accepted = check(userId, it->get_ref<const std::string&>());
-    } catch (const std::exception& e) {
-      hub_->Log(std::string("checkToken failed: ") + e.what());
-    }
-  }
+  const bool accepted = it != payload.end() && it->is_string() && !it->get_ref<const std::string&>().empty() &&
+                        hub_->CheckToken(userId, it->get_ref<const std::string&>());
   if (accepted) return true;
   hub_->Log("token refused for user " + userId);
   if (++tokenFailures_ >= hub_->config().maxTokenFailures) Disconnect("too many refused tokens");

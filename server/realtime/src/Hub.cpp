@@ -29,7 +29,25 @@ Hub::Hub(Config config, Hooks hooks) : config_(std::move(config)), hooks_(std::m
 }
 
 void Hub::Log(std::string_view line) const {
-  if (hooks_.log) hooks_.log(line);
+  std::shared_lock hooks(hooksMutex_);
+  if (!detached_ && hooks_.log) hooks_.log(line);
+}
+
+bool Hub::CheckToken(const std::string& userId, const std::string& token) const {
+  std::shared_lock hooks(hooksMutex_);
+  if (detached_ || !hooks_.checkToken) return false;
+  try {
+    return hooks_.checkToken(userId, token);
+  } catch (const std::exception& e) {
+    hooks.unlock();
+    Log(std::string("checkToken failed: ") + e.what());
+    return false;
+  }
+}
+
+void Hub::DetachHooks() {
+  std::unique_lock hooks(hooksMutex_);
+  detached_ = true;
 }
 
 bool Hub::Register(const std::shared_ptr<Connection>& conn) {
@@ -94,10 +112,12 @@ std::size_t Hub::Notify(const std::string& userId, const Frame& frame) {
 
 int Hub::WaitSecondsFor(const std::string& lobbyId) const {
   if (config_.waitSecondsOverride) return std::max(0, *config_.waitSecondsOverride);
-  if (!hooks_.waitingSeconds) return 0;
+  std::shared_lock hooks(hooksMutex_);
+  if (detached_ || !hooks_.waitingSeconds) return 0;
   try {
     return std::max(0, hooks_.waitingSeconds(lobbyId));
   } catch (const std::exception& e) {
+    hooks.unlock();
     Log(std::string("waitingSeconds failed: ") + e.what());
     return 0;
   }
@@ -166,10 +186,11 @@ std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinReq
   RefreshTargetsLocked(*room);
   if (static_cast<int>(room->seats.size()) >= room->maxp) CloseLocked(*room);
 
-  if (hooks_.onJoin) {
+  if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onJoin) {
     try {
       hooks_.onJoin(room->name, room->lobbyId, request.userId, room->maxp);
     } catch (const std::exception& e) {
+      hooks.unlock();
       Log(std::string("onJoin failed: ") + e.what());
     }
   }
@@ -204,10 +225,11 @@ bool Hub::Leave(const Connection* conn, const std::shared_ptr<Room>& room, std::
   const std::string userId = seat->userId;
   room->seats.erase(seat);
   RefreshTargetsLocked(*room);
-  if (hooks_.onLeave) {
+  if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onLeave) {
     try {
       hooks_.onLeave(room->name, userId);
     } catch (const std::exception& e) {
+      hooks.unlock();
       Log(std::string("onLeave failed: ") + e.what());
     }
   }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -58,8 +59,11 @@ class Hub {
   Hub(Config config, Hooks hooks);
 
   const Config& config() const { return config_; }
-  const Hooks& hooks() const { return hooks_; }
   void Log(std::string_view line) const;
+  // The token hook; false when there is none, it throws, or the hooks are detached.
+  bool CheckToken(const std::string& userId, const std::string& token) const;
+  // After this returns no hook runs again (the service behind them may be going away).
+  void DetachHooks();
 
   // Live connections. Register fails once the hub is shutting down.
   bool Register(const std::shared_ptr<Connection>& conn);
@@ -97,6 +101,8 @@ class Hub {
 
   const Config config_;
   const Hooks hooks_;
+  mutable std::shared_mutex hooksMutex_;
+  bool detached_ = false;  // guarded by hooksMutex_
 
   mutable std::mutex liveMutex_;
   std::unordered_map<const Connection*, std::weak_ptr<Connection>> live_;

@@ -67,7 +67,10 @@ void RefuseHttp(beast::tcp_stream&& stream, unsigned version) {
 RealtimeServer::RealtimeServer(net::io_context& ioc, Config config, Hooks hooks)
     : ioc_(ioc), hub_(std::make_shared<Hub>(std::move(config), std::move(hooks))) {}
 
-RealtimeServer::~RealtimeServer() { Shutdown(); }
+RealtimeServer::~RealtimeServer() {
+  Shutdown();
+  hub_->DetachHooks();  // closing connections outlive us; what the hooks reach may not
+}
 
 void RealtimeServer::Accept(beast::tcp_stream&& stream, http::request<http::string_body>&& request) {
   if (!beast::websocket::is_upgrade(request) || !QueryAccepted(std::string_view(request.target().data(), request.target().size()))) {

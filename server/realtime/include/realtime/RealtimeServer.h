@@ -66,7 +66,7 @@ class RealtimeServer {
  public:
   // The io_context may be run by any number of threads; each connection keeps to its strand.
   RealtimeServer(boost::asio::io_context& ioc, Config config, Hooks hooks);
-  // Closes every connection (as Shutdown).
+  // Closes every connection (as Shutdown); no hook is called once it returns.
   ~RealtimeServer();
   RealtimeServer(const RealtimeServer&) = delete;
   RealtimeServer& operator=(const RealtimeServer&) = delete;

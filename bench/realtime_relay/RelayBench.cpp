@@ -1,0 +1,292 @@
+// Relay throughput and latency through two-player rooms: 1, 100 and 1,000 rooms at once,
+// against our real-time server and against the npm socket.io server running the same relay.
+// Every peer keeps a window of messages in flight (its own echo frees a slot); latency is
+// the time from send to arrival at the other member of the room.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "ServerProcess.h"
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWindow = 8;
+constexpr int kClientThreads = 4;
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Digits after `key` in text, or -1.
+std::int64_t NumberAfter(std::string_view text, std::string_view key) {
+  const auto at = text.find(key);
+  if (at == std::string_view::npos) return -1;
+  return std::strtoll(text.data() + at + key.size(), nullptr, 10);
+}
+
+struct Run;
+
+// One player: Engine.IO handshake, CONNECT, join, then the relay loop.
+class Peer : public std::enable_shared_from_this<Peer> {
+ public:
+  Peer(net::io_context& ioc, Run& run, int index) : ws_(net::make_strand(ioc)), run_(run), index_(index) {}
+  void Start(unsigned short port);
+  void Go() {
+    net::post(ws_.get_executor(), [self = shared_from_this()] {
+      for (int i = 0; i < kWindow; ++i) self->SendNext();
+    });
+  }
+  void Close() {
+    net::post(ws_.get_executor(), [self = shared_from_this()] {
+      beast::error_code ignored;
+      beast::get_lowest_layer(self->ws_).socket().close(ignored);
+    });
+  }
+  std::vector<std::int64_t> latencies;
+  std::string room;
+
+ private:
+  void Read();
+  void OnFrame(std::string_view frame);
+  void SendNext();
+  void Write(std::string frame);
+  void WriteNext();
+
+  websocket::stream<beast::tcp_stream> ws_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> queue_;
+  bool writing_ = false;
+  Run& run_;
+  int index_;
+  int sent_ = 0;
+  int received_ = 0;
+  bool joined_ = false;
+};
+
+struct Run {
+  int rooms = 0;
+  int perPeer = 0;
+  std::atomic<int> joined{0};
+  std::atomic<int> finished{0};
+  std::atomic<int> failed{0};
+  std::mutex mu;
+  std::condition_variable cv;
+  void Notify() { cv.notify_all(); }
+  template <class Pred>
+  bool WaitFor(Pred pred, std::chrono::seconds limit) {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, limit, pred);
+  }
+};
+
+void Peer::Start(unsigned short port) {
+  auto self = shared_from_this();
+  beast::get_lowest_layer(ws_).async_connect(
+      tcp::endpoint(net::ip::make_address("127.0.0.1"), port), [self](beast::error_code ec) {
+        if (ec) {
+          ++self->run_.failed;
+          self->run_.Notify();
+          return;
+        }
+        beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true));
+        self->ws_.async_handshake("127.0.0.1", "/mgpio/?EIO=4&transport=websocket", [self](beast::error_code ec2) {
+          if (ec2) {
+            ++self->run_.failed;
+            self->run_.Notify();
+            return;
+          }
+          self->Read();
+        });
+      });
+}
+
+void Peer::Read() {
+  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return;
+    const auto data = self->buffer_.data();
+    self->OnFrame(std::string_view(static_cast<const char*>(data.data()), data.size()));
+    self->buffer_.consume(self->buffer_.size());
+    self->Read();
+  });
+}
+
+void Peer::OnFrame(std::string_view frame) {
+  if (frame == "2") {
+    Write("3");
+  } else if (frame.substr(0, 2) == "0{") {
+    Write("40");
+  } else if (frame.substr(0, 3) == "40{") {
+    const std::string user = "bench" + std::to_string(index_);
+    const std::string lobby = "lobby" + std::to_string(index_ / 2);
+    Write(R"(42["join",{"userId":")" + user + R"(","name":"Bench","lobbyId":")" + lobby +
+          R"(","balance":"100","maxp":2,"avtar":1,"PPicture":"","token":"token-)" + user + R"("}])");
+  } else if (!joined_ && frame.find(R"("ev":"join")") != std::string_view::npos) {
+    // Ready once the room holds both players.
+    if (frame.find("bench" + std::to_string(index_ ^ 1) + "\"") == std::string_view::npos) return;
+    const auto at = frame.find(R"("roomName":")");
+    if (at == std::string_view::npos) return;
+    const auto start = at + 12;
+    room = std::string(frame.substr(start, frame.find('"', start) - start));
+    joined_ = true;
+    ++run_.joined;
+    run_.Notify();
+  } else if (frame.find(R"("ev":"M")") != std::string_view::npos) {
+    const auto from = NumberAfter(frame, R"("p":)");
+    if (from == index_) {
+      SendNext();  // our echo frees a slot
+    } else {
+      latencies.push_back(Now() - NumberAfter(frame, R"("t":)"));
+      if (++received_ == run_.perPeer) {
+        ++run_.finished;
+        run_.Notify();
+      }
+    }
+  }
+}
+
+void Peer::SendNext() {
+  if (sent_ >= run_.perPeer) return;
+  ++sent_;
+  Write(R"(42["sendToRoom",{"room":")" + room + R"(","ev":"M","data":{"PlayerID":"bench","PlayerNo":1,"SliderPos":-0.731,"p":)" +
+        std::to_string(index_) + R"(,"s":)" + std::to_string(sent_) + R"(,"t":)" + std::to_string(Now()) + "}}]");
+}
+
+void Peer::Write(std::string frame) {
+  queue_.push_back(std::move(frame));
+  if (!writing_) WriteNext();
+}
+
+void Peer::WriteNext() {
+  writing_ = true;
+  ws_.text(true);
+  ws_.async_write(net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    self->writing_ = false;
+    if (ec) return;
+    self->queue_.pop_front();
+    if (!self->queue_.empty()) self->WriteNext();
+  });
+}
+
+struct Result {
+  double messagesPerSecond = 0;
+  double p50us = 0;
+  double p99us = 0;
+};
+std::map<std::pair<std::string, int>, Result> g_results;
+
+std::vector<std::string> ServerCommand(const std::string& kind) {
+  if (kind == "ours") {
+    const char* threads = std::getenv("REALTIME_BENCH_THREADS");
+    return {REALTIME_HOST, "--port", "0", "--rate", "0", "--quiet", "--threads", threads ? threads : "1"};
+  }
+  return {NODE_EXECUTABLE, NODE_RELAY_SERVER, "0"};
+}
+
+void BM_Relay(benchmark::State& state, std::string kind) {
+  const int rooms = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    bench::ServerProcess server(ServerCommand(kind));
+    if (server.port() == 0) {
+      state.SkipWithError("server did not start");
+      return;
+    }
+    Run run;
+    run.rooms = rooms;
+    run.perPeer = std::max(100, 100000 / (2 * rooms));
+    net::io_context ioc;
+    auto guard = net::make_work_guard(ioc);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClientThreads; ++i) threads.emplace_back([&] { ioc.run(); });
+    std::vector<std::shared_ptr<Peer>> peers;
+    for (int i = 0; i < 2 * rooms; ++i) {
+      peers.push_back(std::make_shared<Peer>(ioc, run, i));
+      peers.back()->Start(server.port());
+    }
+    const bool ready = run.WaitFor([&] { return run.joined == 2 * rooms || run.failed > 0; }, std::chrono::seconds(60));
+    bool done = false;
+    Clock::time_point start;
+    Clock::time_point end;
+    if (ready && run.failed == 0) {
+      start = Clock::now();
+      for (auto& p : peers) p->Go();
+      done = run.WaitFor([&] { return run.finished == 2 * rooms; }, std::chrono::seconds(120));
+      end = Clock::now();
+    }
+    for (auto& p : peers) p->Close();
+    guard.reset();
+    for (auto& t : threads) t.join();
+    if (!done) {
+      state.SkipWithError("relay did not finish");
+      return;
+    }
+    std::vector<std::int64_t> all;
+    for (auto& p : peers) all.insert(all.end(), p->latencies.begin(), p->latencies.end());
+    std::sort(all.begin(), all.end());
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    Result r;
+    r.messagesPerSecond = static_cast<double>(all.size()) / seconds;
+    r.p50us = static_cast<double>(all[all.size() / 2]) / 1000.0;
+    r.p99us = static_cast<double>(all[all.size() * 99 / 100]) / 1000.0;
+    g_results[{kind, rooms}] = r;
+    state.SetIterationTime(seconds);
+    state.counters["msgs_per_s"] = r.messagesPerSecond;
+    state.counters["p50_us"] = r.p50us;
+    state.counters["p99_us"] = r.p99us;
+    state.counters["messages"] = static_cast<double>(all.size());
+  }
+}
+
+void PrintRatios() {
+  std::printf("\nrooms  ours msg/s  npm msg/s  throughput x  ours p50/p99 us   npm p50/p99 us   p99 npm/ours\n");
+  for (int rooms : {1, 100, 1000}) {
+    auto o = g_results.find({"ours", rooms});
+    auto n = g_results.find({"npm", rooms});
+    if (o == g_results.end() || n == g_results.end()) continue;
+    const Result& a = o->second;
+    const Result& b = n->second;
+    std::printf("%5d  %10.0f  %9.0f  %12.2f  %7.0f / %-7.0f  %7.0f / %-7.0f  %12.2f\n", rooms, a.messagesPerSecond,
+                b.messagesPerSecond, a.messagesPerSecond / b.messagesPerSecond, a.p50us, a.p99us, b.p50us, b.p99us,
+                b.p99us / a.p99us);
+  }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Relay, ours, std::string("ours"))
+    ->Arg(1)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Relay, npm, std::string("npm"))
+    ->Arg(1)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintRatios();
+  return 0;
+}
