@@ -7,7 +7,8 @@
 # those not made through this function) and tests/fuzz/run runs each for a bounded time.
 include_guard(GLOBAL)
 
-set(VANTRELO_FUZZ_REPLAY "${CMAKE_SOURCE_DIR}/tests/fuzz/platform/FuzzReplay.cpp")
+# A cache entry, so every folder sees it although this file is read only once.
+set(VANTRELO_FUZZ_REPLAY "${CMAKE_SOURCE_DIR}/tests/fuzz/platform/FuzzReplay.cpp" CACHE INTERNAL "replay driver")
 
 function(vantrelo_fuzz_target name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
