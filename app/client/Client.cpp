@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "app/control/ControlDriver.h"
+#include "boardgames/MatchWinManager.h"
+#include "boardgames/MatchWinWiring.h"
 #include "core/CoreObjects.h"
 #include "core/PrefKeys.h"
 #include "engine/audio/MixerAudioBackend.h"
@@ -154,6 +156,8 @@ void Client::RegisterScreens() {
           if (TestSocketIO::Instace) TestSocketIO::Instace->Senddata(ev, data);
         });
     if (config.playerNo != 2) config.playerNo = 1;  // opened without a seat: play the near side
+    engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
+    if (result != nullptr) config.showResult = [result] { result->SetActive(true); };
     carrom::CreateCarromScreen(app, std::move(config));
   });
 }

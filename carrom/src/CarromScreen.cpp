@@ -426,6 +426,7 @@ void CarromScreen::WinUserShow() {
   ++winShownCount;
   gameObject()->FindChild("homeButtonResultScreen")->SetActive(true);
   gameObject()->FindChild("winScreen")->SetActive(true);
+  if (config_.showResult) config_.showResult();
 }
 
 void CarromScreen::SetTimeScale(float scale) { app().SetTimeScale(scale); }

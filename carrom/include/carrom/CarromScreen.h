@@ -45,6 +45,7 @@ struct CarromScreenConfig {
   std::function<void(const std::string& line)> log;
   std::function<void()> leaveRoom;
   std::function<void()> stopLobbyMusic;  // SoundManager.StopBackgroundMusic, as the screen opens
+  std::function<void()> showResult;      // the result panel, each time the match shows its result
   CarromMenuHooks menus;
   // World points under the score icons and the red markers.
   Vec2 playerCoin{-1.5f, -2.75f};
