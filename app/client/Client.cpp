@@ -10,6 +10,8 @@
 #include "core/CoreObjects.h"
 #include "core/PrefKeys.h"
 #include "engine/audio/MixerAudioBackend.h"
+#include "engine/os/DesktopOsServices.h"
+#include "lobby/LobbyScreens.h"
 #include "engine/log/DebugLog.h"
 #include "engine/store/ProfilePaths.h"
 #include "carrom/CarromCoreWiring.h"
@@ -34,7 +36,7 @@ constexpr const char* kUsage =
     "usage: vantrelo [--headless] [--control] [--clock manual|real] [--profile NAME] [--settings FILE]\n"
     "                [--screen NAME] [--screenshot PATH] [--window WIDTHxHEIGHT]";
 
-// The first screen until the start-up screens exist: the studio logo.
+// Every start begins on the studio logo.
 constexpr const char* kFirstScreen = "Studio";
 
 }  // namespace
@@ -116,6 +118,11 @@ Client::Client(ClientOptions options) : options_(std::move(options)) {
   http_ = std::make_unique<engine::HttpClient>(app_->mainQueue());
   audio_ = engine::OpenAudioBackend(options_.headless, engine::ui::AssetDir() / "sounds",
                                     [this] { return app_->time().unscaledTime; });
+  engine::DesktopOsOptions osOptions;
+  osOptions.profile = options_.profile;
+  osOptions.backendUrl = settings_.BackendUrl();
+  os_ = std::make_unique<engine::DesktopOsServices>(app_->mainQueue(), osOptions);
+  google_ = std::make_unique<engine::DesktopGoogleSignIn>(app_->mainQueue(), engine::DesktopTestAccount(settings_));
   layouts_.SetSpriteResolver([this](const std::string& name) { return sprites_.Get(name); });
   RegisterScreens();
 }
@@ -132,13 +139,20 @@ Client::~Client() {
 void Client::RegisterScreens() {
   // Each screen is a layout whose root carries the screen's name. Screen controllers
   // are attached here as their folders come in.
-  app_->RegisterScene(kFirstScreen, [this](engine::App& app) {
-    if (layouts_.InstantiateRoot(app, kFirstScreen) == nullptr)
-      engine::Log().Line("screen ", kFirstScreen, ": ", layouts_.error());
-    // DataManager, the wait overlay and the sound players live from the first screen on.
+  lobby::LobbyScreensDef lobby;
+  lobby.layouts = &layouts_;
+  lobby.os = os_.get();
+  lobby.google = google_.get();
+  // DataManager, the wait overlay and the sound players live from the first screen on.
+  lobby.longLived = [this](engine::App& app) {
     core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
                                   engine::ui::AssetDir(), &layouts_});
-  });
+  };
+  lobby.termUrl = settings_.Get("termsUrl");
+  lobby.stateLookupUrl = settings_.Get("reverseGeocodingUrl");
+  lobby.states = {"Maharashtra", "Karnataka", "Gujarat", "Rajasthan", "Uttar Pradesh", "West Bengal",
+                  "Bihar", "Madhya Pradesh", "Kerala", "Punjab", "Haryana", "Delhi"};
+  lobby::RegisterLobbyScreens(*app_, lobby);
   // The match screen with its seat, names, preferences and sounds from the long-lived objects.
   app_->RegisterScene("Carrom", [this](engine::App& app) {
     core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,

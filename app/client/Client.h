@@ -6,6 +6,8 @@
 
 #include "app/control/ControlChannel.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/os/GoogleSignIn.h"
+#include "engine/os/OsServices.h"
 #include "engine/net/http/HttpClient.h"
 #include "engine/runtime/App.h"
 #include "engine/settings/Settings.h"
@@ -59,6 +61,8 @@ class Client {
   std::unique_ptr<engine::App> app_;
   std::unique_ptr<engine::HttpClient> http_;
   std::unique_ptr<engine::AudioBackend> audio_;
+  std::unique_ptr<engine::OsServices> os_;
+  std::unique_ptr<engine::GoogleSignIn> google_;
   engine::ui::LayoutLibrary layouts_;
   render::AssetSprites sprites_{engine::ui::AssetDir()};
   std::unique_ptr<render::Window> window_;

@@ -1,0 +1,33 @@
+// The screens of the lobby folder: the studio logo, "Splash", "Login" and "Main".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/os/GoogleSignIn.h"
+#include "engine/os/OsServices.h"
+#include "engine/runtime/App.h"
+#include "engine/ui/Layout.h"
+#include "lobby/RoomPort.h"
+
+namespace lobby {
+
+struct LobbyScreensDef {
+  engine::ui::LayoutLibrary* layouts = nullptr;       // required
+  engine::OsServices* os = nullptr;
+  engine::GoogleSignIn* google = nullptr;
+  // Makes the long-lived objects of every screen (DataManager, sound players, ...).
+  std::function<void(engine::App&)> longLived;
+  std::string termUrl, stateLookupUrl;
+  std::vector<std::string> states;                    // the about-you drop-down
+  RoomPort rooms;
+  std::function<int()> secondsOfDay;                  // null: the device clock
+  std::function<int(int, int)> random;                // null: the device's
+  bool loginTestMode = false;                         // developer builds only
+};
+
+// Registers "Studio", "Splash", "Login" and "Main". The def's pointers must outlive the app.
+void RegisterLobbyScreens(engine::App& app, const LobbyScreensDef& def);
+
+}  // namespace lobby

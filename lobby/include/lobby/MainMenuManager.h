@@ -1,0 +1,128 @@
+// The lobby "Main": header, tabs, wallet, tournaments and their entry, room closing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/PlayerRecord.h"
+#include "engine/os/OsServices.h"
+#include "engine/runtime/Behaviour.h"
+#include "engine/ui/Layout.h"
+#include "lobby/RoomPort.h"
+
+namespace lobby {
+
+class Tour_Data;
+
+// One catalogue record.
+struct TournamentData {
+  bool bot = false;
+  bool active = false;
+  std::string _id, name;
+  int mode = 0;
+  float betAmount = 0;
+  int players = 0, winner = 0;
+  std::vector<std::string> winnerRow;
+  float totalWinAmount = 0;
+  float time = 0;
+  int complexity = 0, interval = 0;
+  std::string _v, createdAt, updatedAt;
+  float bonusAmountDeduction = 0, pointValue = 0;
+};
+
+// No side effects. Reads the "data" array in order; inactive records are dropped; a record
+// whose numeric texts do not read as numbers ends the reading (earlier records stay).
+std::vector<TournamentData> ParseTournaments(const nlohmann::json& data);
+
+struct MainMenuDef {
+  engine::ui::LayoutLibrary* layouts = nullptr;  // panel templates; required
+  engine::OsServices* os = nullptr;              // store page, vibration; null: none
+  RoomPort rooms;                                // the real-time side; empty members do nothing
+  std::function<int()> secondsOfDay;             // local time of day; null: the device clock
+  std::function<int(int, int)> random;           // null: the device's
+};
+
+class MainMenuManager : public engine::Behaviour {
+ public:
+  static inline MainMenuManager* Instance = nullptr;
+
+  explicit MainMenuManager(MainMenuDef def);
+
+  engine::GameObject* parentObj = nullptr;
+  std::vector<engine::GameObject*> screenObj;
+  std::vector<TournamentData> tournamentData;
+  std::vector<Tour_Data*> tour_Datas;
+  int totalTournament = 0, cntMove = 0, lno = 1;
+  float scrollSpeed = 0.7f;
+  static constexpr float kCardStep = 845;
+  float popupDuration = 1.5f;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void Getdata();
+  void TopBarDataSet();
+  void OpenHome();
+  void AllPanelOff();
+  void BottomButtonClick(const std::string& tab);
+  void BottomMenuButtons(const std::string& tab);
+  void GameButtonClick(const std::string& gameType);
+  void UpdateAccountBalance();
+  void ManageRecent();
+  void RefreshButtonClick();
+  void UpdateUICallAPI();
+  void Setting_LeaveGame_ButtonClick();
+  void Account_Setting_ButtonClick();
+  void Setting_Back_ButtonClick();
+
+  // Tournaments.
+  void GetTournaments();
+  void OpenSecondTournament();
+  void GenerateTournamentSecond(int mode);
+  void Tour_Second_PlayButtonClick(int index);
+  void Second_Tournament_Right_ButtonClick();
+  void Second_Tournament_Left_ButtonClick();
+  void Tour_Second_BackButtonClick();
+  void Tournament_Back_Main_Leave();
+  void LeaveTournament();
+  void LeaveTournamentPopup();
+  void SetupAlreadyJoinedPopup(int index);
+
+  // Schedule and room closing.
+  void OpenTournamentLoadScreen();
+  void Tournament_Load_Screen_Error();
+  void PlayButtonShowErrorAfter();
+  void Leave_Main();
+  void GenerateLoadingPanel(bool botsAllowed);
+  // The waiting room's hand-over: loads the game screen with activation held back.
+  engine::Routine LoadScene();
+
+  // A plain panel for the parts of the lobby that are not built yet.
+  engine::GameObject* OpenPlaceholder(const std::string& title);
+  // Opens a template under parentObj and lists it in screenObj.
+  engine::GameObject* OpenPanel(const std::string& templateName);
+  void ClosePanel(engine::GameObject* panel);
+
+  const MainMenuDef& def() const { return def_; }
+
+ private:
+  void BindControls();
+  void SelectTab(const std::string& name);
+  void GetNotifications();
+  void PagerButtons();
+  void MoveRow();
+  void LowBalancePanel();
+  void TournamentErrorPanel();
+  void RefundAndForget();
+  void OpenLeavePopup(bool switchMode, int index);
+
+  MainMenuDef def_;
+  core::PlayerRecord record_;
+};
+
+}  // namespace lobby
