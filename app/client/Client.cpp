@@ -12,6 +12,7 @@
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/os/DesktopOsServices.h"
 #include "lobby/LobbyScreens.h"
+#include "lobby/RealtimeRooms.h"
 #include "engine/log/DebugLog.h"
 #include "engine/store/ProfilePaths.h"
 #include "carrom/CarromCoreWiring.h"
@@ -147,7 +148,10 @@ void Client::RegisterScreens() {
   lobby.longLived = [this](engine::App& app) {
     core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
                                   engine::ui::AssetDir(), &layouts_});
+    lobby::CreateRealtimeObjects(app, settings_.RealtimeUrl(), os_.get(),
+                                 (engine::ui::AssetDir() / "texts" / "bot_names.json").string());
   };
+  lobby.rooms = lobby::RealtimeRoomPort();
   lobby.termUrl = settings_.Get("termsUrl");
   lobby.stateLookupUrl = settings_.Get("reverseGeocodingUrl");
   lobby.states = {"Maharashtra", "Karnataka", "Gujarat", "Rajasthan", "Uttar Pradesh", "West Bengal",
