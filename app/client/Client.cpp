@@ -13,6 +13,7 @@
 #include "engine/os/DesktopOsServices.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/RealtimeRooms.h"
+#include "realtime/RealtimeObjects.h"
 #include "engine/log/DebugLog.h"
 #include "engine/store/ProfilePaths.h"
 #include "carrom/CarromCoreWiring.h"
@@ -148,8 +149,7 @@ void Client::RegisterScreens() {
   lobby.longLived = [this](engine::App& app) {
     core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
                                   engine::ui::AssetDir(), &layouts_});
-    lobby::CreateRealtimeObjects(app, settings_.RealtimeUrl(), os_.get(),
-                                 (engine::ui::AssetDir() / "texts" / "bot_names.json").string());
+    realtime::CreateRealtimeObjects(app, {settings_.RealtimeUrl(), os_.get(), engine::ui::AssetDir()});
   };
   lobby.rooms = lobby::RealtimeRoomPort();
   lobby.termUrl = settings_.Get("termsUrl");

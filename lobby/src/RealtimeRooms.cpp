@@ -7,7 +7,6 @@
 #include "lobby/TournamentLoadPanel.h"
 #include "lobby/Tour_Data.h"
 #include "realtime/BotManager.h"
-#include "realtime/SocketIOChannel.h"
 #include "realtime/TestSocketIO.h"
 
 namespace lobby {
@@ -17,15 +16,6 @@ realtime::TestSocketIO* Sio() { return realtime::TestSocketIO::Instace; }
 realtime::BotManager* Bots() { return realtime::BotManager::Instance; }
 core::DataManager* Data() { return core::DataManager::Instance; }
 }  // namespace
-
-void CreateRealtimeObjects(engine::App& app, const std::string& realtimeUrl, engine::OsServices* os,
-                           const std::string& botNamesFile) {
-  if (Sio() == nullptr) {
-    app.CreateObject("SocketIO")->AddComponent<realtime::SocketIOChannel>(realtime::SocketIOChannelDef{realtimeUrl});
-    app.CreateObject("TestSocketIO")->AddComponent<realtime::TestSocketIO>(realtime::TestSocketIODef{os});
-  }
-  if (Bots() == nullptr) app.CreateObject("BotManager")->AddComponent<realtime::BotManager>(realtime::BotManagerDef{botNamesFile, {}});
-}
 
 RoomPort RealtimeRoomPort() {
   RoomPort p;

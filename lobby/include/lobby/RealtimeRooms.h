@@ -9,11 +9,6 @@
 
 namespace lobby {
 
-// Creates "SocketIO" (the channel to `realtimeUrl`), "TestSocketIO" and "BotManager" as roots of
-// the screen being built; the first copies persist. Main thread, inside a builder.
-void CreateRealtimeObjects(engine::App& app, const std::string& realtimeUrl, engine::OsServices* os,
-                           const std::string& botNamesFile);
-
 // The RoomPort on TestSocketIO::Instace, BotManager::Instance and DataManager::Instance, read at
 // each call; also fills the connection object's lobby and waiting-room seams.
 RoomPort RealtimeRoomPort();
