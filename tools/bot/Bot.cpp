@@ -1,19 +1,37 @@
-// The bot's sign-in and tournament entry, made through DataManager and its request layer.
+// The bot's run through the client's own objects: DataManager for the sign-in, the lobby screen
+// for the entry, the connection object for the room and the carrom screen for the match, driven
+// by the pointer the player would use.
 #include "Bot.h"
 
-#include <chrono>
-#include <random>
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
+#include "boardgames/MatchWinManager.h"
+#include "boardgames/MatchWinWiring.h"
+#include "carrom/CarromCoreWiring.h"
+#include "carrom/CarromLayout.h"
+#include "carrom/CarromScreen.h"
+#include "carrom/OfflineStriker.h"
+#include "carrom/StrikerMover.h"
+#include "core/CoreObjects.h"
 #include "core/DataManager.h"
 #include "core/PlayerRecord.h"
+#include "engine/ui/Button.h"
+#include "lobby/LobbyScreens.h"
+#include "lobby/MainMenuManager.h"
+#include "lobby/RealtimeRooms.h"
+#include "lobby/StartupScreens.h"
+#include "lobby/Tour_Data.h"
+#include "realtime/RealtimeObjects.h"
+#include "realtime/TestSocketIO.h"
 
 namespace bot {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vantrelo-bot --server URL [--game Carrom] [--matches N] [--phone P] [--seed S]";
+    "usage: vantrelo-bot --server URL [--game Carrom] [--matches N] [--phone P] [--seed S] [--enter-only]";
 
 // Rupee amounts arrive as numbers or as number texts.
 float Amount(const nlohmann::json& v) {
@@ -22,7 +40,16 @@ float Amount(const nlohmann::json& v) {
   return 0.0f;
 }
 
-int Whole(const nlohmann::json& v) { return static_cast<int>(Amount(v)); }
+engine::GameObject* FindDeep(engine::GameObject* node, const std::string& name) {
+  if (node == nullptr) return nullptr;
+  if (node->name() == name) return node;
+  for (std::size_t i = 0; i < node->childCount(); ++i)
+    if (auto* found = FindDeep(node->GetChild(i), name)) return found;
+  return nullptr;
+}
+
+// The first screen of a bot run: only the long-lived objects.
+constexpr const char* kBotScreen = "Bot";
 
 }  // namespace
 
@@ -32,6 +59,10 @@ bool ParseBotOptions(int argc, char** argv, BotOptions& o, std::string& error) {
     if (arg == "--help" || arg == "-h") {
       error = kUsage;
       return false;
+    }
+    if (arg == "--enter-only") {
+      o.enterOnly = true;
+      continue;
     }
     if (i + 1 >= argc) {
       error = arg == "--server" || arg == "--game" || arg == "--matches" || arg == "--phone" || arg == "--seed"
@@ -79,39 +110,112 @@ std::string FreshPhone(std::uint64_t seed) {
   return phone;
 }
 
-Bot::Bot(BotOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {
+
+Bot::Bot(BotOptions options, std::ostream& out)
+    : options_(std::move(options)),
+      out_(out),
+      settings_(engine::Settings::Load({{}, {}, {{"backendUrl", options_.server}, {"realtimeUrl", options_.server}}})) {
   if (!options_.seedGiven)
     options_.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                     std::random_device{}();
+  random_.seed(options_.seed);
+  lobbyRandom_.seed(options_.seed ^ 0x9e3779b97f4a7c15ull);
   app_ = std::make_unique<engine::App>(clock_);
   http_ = std::make_unique<engine::HttpClient>(app_->mainQueue());
-  app_->RegisterScene("Bot", [this](engine::App& app) {
-    core::DataManagerDef def;
-    def.prefs = &prefs_;
-    def.http = http_.get();
-    def.url = options_.server;
-    app.CreateObject("DataManager")->AddComponent<core::DataManager>(def);
-  });
-  app_->LoadScene("Bot");
-  app_->Frame();
+  RegisterScreens();
+  app_->LoadScene(kBotScreen);
+  paceStart_ = std::chrono::steady_clock::now();
+  Step();
 }
 
 Bot::~Bot() {
+  if (app_) app_->NotifyQuit();
   http_.reset();  // no answer may arrive while the objects go
   app_.reset();
 }
 
-void Bot::Print(const nlohmann::json& line) { out_ << line.dump() << std::endl; }
+void Bot::RegisterScreens() {
+  auto longLived = [this](engine::App& app) {
+    core::CreateCoreObjects(app, {&prefs_, http_.get(), nullptr, &settings_, engine::ui::AssetDir(), &layouts_});
+    realtime::CreateRealtimeObjects(app, {settings_.RealtimeUrl(), nullptr, engine::ui::AssetDir()});
+  };
+  app_->RegisterScene(kBotScreen, longLived);
+  lobby::LobbyScreensDef lobby;
+  lobby.layouts = &layouts_;
+  lobby.longLived = longLived;
+  lobby.rooms = lobby::RealtimeRoomPort();
+  // The lobby's own draws (joined figures) keep off the aim's sequence, so a seed replays its aims.
+  lobby.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(lobbyRandom_); };
+  lobby::RegisterLobbyScreens(*app_, lobby);
+  // The match screen as the client makes it, with the bot listening to what it sends and logs.
+  app_->RegisterScene("Carrom", [this, longLived](engine::App& app) {
+    longLived(app);
+    carrom::CarromLayout layout;
+    carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
+    using realtime::TestSocketIO;
+    const float minutes = TestSocketIO::Instace && TestSocketIO::Instace->playTime > 0
+                              ? TestSocketIO::Instace->playTime : 5.0f;
+    auto config = carrom::CarromConfigFromCore(
+        std::move(layout), minutes,
+        [] { return TestSocketIO::Instace ? TestSocketIO::Instace->roomid : std::string(); },
+        [this](const std::string& ev, const nlohmann::ordered_json& data) {
+          if (TestSocketIO::Instace) TestSocketIO::Instace->Senddata(ev, data);
+          OnSent(ev);
+        });
+    if (config.playerNo != 2) config.playerNo = 1;
+    auto log = config.log;
+    config.log = [this, log](const std::string& line) {
+      if (log) log(line);
+      OnLog(line);
+    };
+    engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
+    config.showResult = [this, result] {
+      if (result != nullptr) result->SetActive(true);
+      OnResult();
+    };
+    match_ = Match{};
+    match_.seat = config.playerNo;
+    match_.thinkFrames = std::uniform_int_distribution<int>(30, 60)(random_);
+    carrom::CreateCarromScreen(app, std::move(config));
+  });
+}
+
+void Bot::Print(const nlohmann::ordered_json& line) { out_ << line.dump() << std::endl; }
+
+void Bot::Step() {
+  clock_.Advance(engine::kFixedStep);
+  app_->Frame();
+  paced_ += engine::kFixedStep;
+  const auto due = paceStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(paced_));
+  const auto now = std::chrono::steady_clock::now();
+  if (due > now) std::this_thread::sleep_until(due);
+  else if (now - due > std::chrono::seconds(1)) paceStart_ = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                        std::chrono::duration<double>(paced_));
+}
+
+bool Bot::Pump(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Step();
+  }
+  return true;
+}
+
+bool Bot::Press(const std::string& path) {
+  engine::GameObject* node = app_->Find(path);
+  auto* button = node ? node->GetComponent<engine::ui::Button>() : nullptr;
+  bool pressed = false;
+  if (button) app_->Call([&] { pressed = button->Press(); });
+  return pressed;
+}
 
 std::optional<core::BackendAnswer> Bot::Call(const core::BackendRequest& request, double seconds) {
   core::DataManager* dm = core::DataManager::Instance;
   std::optional<core::BackendAnswer> got;
   dm->backend().Send(request, dm->lifetime(), [&](const core::BackendAnswer& a) { got = a; });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!got && std::chrono::steady_clock::now() < end) {
-    app_->Frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  Pump([&] { return got.has_value(); }, seconds);
   if (!got) error_ = request.path + ": no answer in time";
   else if (got->transportError) error_ = request.path + ": " + got->errorText;
   return got;
@@ -152,11 +256,7 @@ bool Bot::SignIn() {
   bool fetched = false;
   core::PlayerRecord record(dm->lifetime(), {[&] { fetched = true; }, nullptr});
   record.GetPlayerdata();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fetched && std::chrono::steady_clock::now() < end) {
-    app_->Frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  Pump([&] { return fetched; }, 10);
   if (!fetched || dm->playerData._id.empty()) {
     error_ = "the player record of " + phone + " did not arrive";
     return false;
@@ -167,6 +267,7 @@ bool Bot::SignIn() {
 }
 
 bool Bot::Enter() {
+  // The catalogue names the game of each tournament; the lobby's cards do not.
   auto list = Call(core::BackendRequest::Get("/api/v1/players/tournaments"));
   if (!list || list->transportError) return false;
   const nlohmann::json& rows = list->data();
@@ -185,27 +286,275 @@ bool Bot::Enter() {
     return false;
   }
   core::DataManager* dm = core::DataManager::Instance;
+  tournamentId_ = pick->value("_id", std::string());
+  tournamentName_ = pick->value("name", std::string());
   const float bet = Amount(pick->value("betAmount", nlohmann::json()));
   if (bet > Amount(dm->playerData.deposit) + Amount(dm->playerData.winings)) {
-    error_ = "balance too low for " + pick->value("name", std::string());
+    error_ = "balance too low for " + tournamentName_;
     return false;
   }
-  // The entry context as the lobby's tournament card leaves it.
-  const nlohmann::json prizes = pick->value("winnerRow", nlohmann::json::array());
-  dm->gameType = options_.game;
-  dm->playerNo = 0;
-  dm->diceManageCnt = 0;
-  dm->tournamentID = pick->value("_id", std::string());
-  dm->tourEntryMoney = bet;
-  dm->winAmount = prizes.is_array() && !prizes.empty() ? Amount(prizes[0]) : 0.0f;
-  dm->tourBonuseCutAmount = Amount(pick->value("bonusAmountDeduction", nlohmann::json()));
-  const int players = Whole(pick->value("players", nlohmann::json("2")));
-  dm->isTwoPlayer = players != 4;
-  dm->isFourPlayer = players == 4;
-  dm->maxPlayer = dm->numberOfPlayers = players == 4 ? 4 : 2;
-  Print({{"event", "entered"}, {"tournament", dm->tournamentID}, {"name", pick->value("name", std::string())},
-         {"game", dm->gameType}, {"entry", dm->tourEntryMoney}, {"prize", dm->winAmount},
-         {"players", dm->maxPlayer}, {"minutes", Amount(pick->value("time", nlohmann::json()))}});
+
+  // The lobby: its game button, then the card of that tournament.
+  if (app_->sceneName() != lobby::kMainScreen) app_->LoadScene(lobby::kMainScreen);
+  if (!Pump([] { return lobby::MainMenuManager::Instance && !lobby::MainMenuManager::Instance->tournamentData.empty(); },
+            10)) {
+    error_ = "the lobby showed no tournaments";
+    return false;
+  }
+  Step();
+  if (!Press(std::string(lobby::kMainScreen) + "/homeView/GameButtonClick/" + options_.game)) {
+    error_ = "the lobby has no " + options_.game + " button";
+    return false;
+  }
+  Step();
+  lobby::MainMenuManager* menu = lobby::MainMenuManager::Instance;
+  int card = -1;
+  for (std::size_t i = 0; i < menu->tour_Datas.size(); ++i)
+    if (menu->tour_Datas[i]->id == tournamentId_) card = static_cast<int>(i);
+  if (card < 0) {
+    error_ = "the lobby shows no card for " + tournamentName_;
+    return false;
+  }
+  const std::string cardPath = std::string(lobby::kMainScreen) + "/tournamentSecondObj/cardRow/card" + std::to_string(card);
+  if (!Press(cardPath + "/Tour_Second_PlayButtonClick") || dm->tournamentID != tournamentId_) {
+    error_ = "the card of " + tournamentName_ + " did not take the entry";
+    return false;
+  }
+  Step();
+  nlohmann::ordered_json line;
+  line["event"] = "entered";
+  line["tournament"] = dm->tournamentID;
+  line["name"] = tournamentName_;
+  line["game"] = dm->gameType;
+  line["entry"] = dm->tourEntryMoney;
+  line["prize"] = dm->winAmount;
+  line["players"] = dm->maxPlayer;
+  line["minutes"] = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 0.0f;
+  Print(line);
+  return true;
+}
+
+// ---- the match ----
+
+carrom::CarromScreen* Bot::Screen() const {
+  engine::GameObject* root = app_->FindRoot("Carrom");
+  auto* screen = root ? root->GetComponent<carrom::CarromScreen>() : nullptr;
+  return screen && screen->myStriker ? screen : nullptr;
+}
+
+void Bot::OnSent(const std::string& ev) {
+  if (ev == "CarromStrikeForce") ShotStarted(match_.seat);
+}
+
+void Bot::OnLog(const std::string& line) {
+  if (line.rfind("Receive Force : ", 0) == 0) ShotStarted(3 - match_.seat);
+  // A foul's text is logged framed in dashes as the shot settles.
+  if (match_.pending && line.size() > 19 && line.compare(0, 19, std::string(19, '-')) == 0) match_.foul = true;
+}
+
+void Bot::OnResult() {
+  if (match_.resultShown) return;
+  if (carrom::CarromScreen* s = Screen(); s && match_.pending) Settle(*s);
+  match_.resultShown = true;
+  match_.room = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->roomid : std::string();
+}
+
+void Bot::ShotStarted(int bySeat) {
+  if (carrom::CarromScreen* s = Screen(); s && match_.pending) Settle(*s);
+  match_.pending = true;
+  match_.by = bySeat;
+  match_.foul = false;
+  ++match_.shots;
+}
+
+// One line per settled shot, everything counted from seat 1's side of the board.
+void Bot::Settle(carrom::CarromScreen& screen) {
+  match_.pending = false;
+  const carrom::OfflineGameManager& gm = screen.Manager();
+  const bool first = match_.seat == 1;
+  const int mine = gm.player.score, theirs = gm.opponentPlayer.score;
+  int black = 0, white = 0, red = 0;
+  std::string colors;
+  nlohmann::ordered_json at = nlohmann::ordered_json::array();
+  for (const carrom::Puck& p : gm.pucks) {
+    black += p.puckcolor == carrom::Color::BLACK;
+    white += p.puckcolor == carrom::Color::WHITE;
+    red += p.puckcolor == carrom::Color::RED;
+    colors += p.puckcolor == carrom::Color::BLACK ? 'B' : p.puckcolor == carrom::Color::WHITE ? 'W' : 'R';
+    const Vec2 q = screen.World().Position(p.gameObject);
+    const float sign = first ? 1.0f : -1.0f;  // seat 2 sees the board turned
+    at.push_back({std::round(sign * q.x * 1e4) / 1e4, std::round(sign * q.y * 1e4) / 1e4});
+  }
+  const char* queen = red > 0 ? "on_board"
+                      : gm.player.playerPutQueen || gm.opponentPlayer.playerPutQueen ? "pending"
+                                                                                     : "covered";
+  nlohmann::ordered_json line;
+  line["event"] = "shot";
+  line["shot"] = match_.shots;
+  line["by"] = match_.by;
+  line["scores"] = {first ? mine : theirs, first ? theirs : mine};
+  line["pieces"] = {{"black", black}, {"white", white}, {"red", red}};
+  line["queen"] = queen;
+  line["foul"] = match_.foul;
+  line["seat"] = match_.seat;
+  line["colors"] = colors;
+  line["at"] = std::move(at);
+  Print(line);
+}
+
+void Bot::Watch(carrom::CarromScreen& screen) {
+  const void* playing = screen.Manager().playingPlayer;
+  if (playing != match_.playing) {
+    if (match_.pending && match_.playing != nullptr) Settle(screen);
+    match_.playing = playing;
+  }
+}
+
+void Bot::Feed(int phase, Vec2 at) {
+  app_->input().Feed({static_cast<engine::PointerPhase>(phase), {at.x, at.y}, engine::PointerSpace::World});
+}
+
+// The bot's own turn, as a finger would do it: drag the slider handle to the planned place, let
+// go, then press on the striker, pull back and release.
+void Bot::Play(carrom::CarromScreen& screen) {
+  carrom::OfflineGameManager& gm = screen.Manager();
+  carrom::PhysicsWorld& world = screen.World();
+  const carrom::CarromLayout& layout = screen.Config().layout;
+  constexpr int kDown = static_cast<int>(engine::PointerPhase::Down);
+  constexpr int kMove = static_cast<int>(engine::PointerPhase::Move);
+  constexpr int kUp = static_cast<int>(engine::PointerPhase::Up);
+  Match& m = match_;
+  const Vec2 striker = world.Position(screen.playerStriker);
+
+  if (m.stage == 0) {
+    bool ready = !m.resultShown && gm.isPlayerTurn && gm.IsLocal(*gm.playingPlayer) && !gm.pucksInMovement &&
+                 gm.goaledColors.empty() && world.Velocity(screen.playerStriker) == Vec2{} &&
+                 std::abs(striker.y - layout.sliderBottom.strikerY) < 0.01f;
+    for (const carrom::Puck& p : gm.pucks) ready = ready && world.Speed(p.gameObject) < 0.01f;
+    m.readyFrames = ready ? m.readyFrames + 1 : 0;
+    if (m.readyFrames < m.thinkFrames) return;
+    AimBoard board;
+    board.own = static_cast<carrom::Color>(gm.player.color);
+    board.mustCover = gm.player.playerPutQueen;
+    for (const carrom::Puck& p : gm.pucks) board.pieces.push_back({world.Position(p.gameObject), p.puckcolor});
+    m.plan = PlanShot(board, layout, random_);
+    m.nudges = 0;
+    m.stage = 1;
+    m.stageFrame = 0;
+  }
+  const int f = m.stageFrame++;
+  switch (m.stage) {
+    case 1: {  // the slider
+      constexpr int kSteps = 12;
+      if (f == 0) {
+        m.from = screen.downStrikerMover->HandlePosition();
+        Feed(kDown, m.from);
+      } else if (f <= kSteps) {
+        const float t = static_cast<float>(f) / kSteps;
+        Feed(kMove, {m.from.x + (m.plan.sliderX - m.from.x) * t, m.from.y});
+      } else {
+        Feed(kUp, {m.plan.sliderX, m.from.y});
+        m.stage = 2;
+        m.stageFrame = 0;
+      }
+      break;
+    }
+    case 2:  // let the striker show whether it may be shot from there
+      if (f < 4) break;
+      if (!screen.myStriker->canStrike && m.nudges < 6) {
+        ++m.nudges;
+        const float step = 0.06f * static_cast<float>(m.nudges) * (m.nudges % 2 ? 1.0f : -1.0f);
+        m.plan.sliderX = std::clamp(m.plan.sliderX + step, layout.sliderBottom.leftEnd.x, layout.sliderBottom.rightEnd.x);
+        m.stage = 1;
+      } else {
+        m.stage = 3;
+      }
+      m.stageFrame = 0;
+      break;
+    case 3: {  // pull back and let go
+      constexpr int kSteps = 10;
+      const Vec2 pull = m.plan.velocity * (1.0f / std::max(1.0f, layout.shootingPowerX));
+      if (f == 0) {
+        m.from = striker;
+        Feed(kDown, m.from);
+      } else if (f <= kSteps) {
+        const float t = static_cast<float>(f) / kSteps;
+        Feed(kMove, m.from - pull * t);
+      } else if (f <= kSteps + 2) {
+        Feed(kMove, m.from - pull);
+      } else {
+        Feed(kUp, m.from - pull);
+        m.stage = 0;
+        m.readyFrames = 0;
+        m.thinkFrames = std::uniform_int_distribution<int>(30, 60)(random_);
+      }
+      break;
+    }
+    default:
+      m.stage = 0;
+  }
+}
+
+int Bot::PlayMatch() {
+  // The room fills, the countdown runs out, the waiting room sends us to the board.
+  core::DataManager* dm = core::DataManager::Instance;
+  bool refused = false;
+  if (!Pump([&] {
+        if (app_->sceneName() == "Carrom" && Screen() != nullptr) return true;
+        refused = app_->Find(std::string(lobby::kMainScreen) + "/parentObj/TournamentError") != nullptr;
+        return refused;
+      }, 240)) {
+    error_ = "the match did not start in time";
+    return kExitNoMatch;
+  }
+  if (refused) {
+    error_ = "nobody else joined " + tournamentName_ + "; the entry was refunded";
+    return kExitNoMatch;
+  }
+  const float minutes = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 5.0f;
+  const bool ended = Pump([&] {
+    carrom::CarromScreen* s = Screen();
+    if (s == nullptr) return true;  // the screen went: nothing more to watch
+    Watch(*s);
+    if (!match_.resultShown) Play(*s);
+    return match_.resultShown;
+  }, (minutes > 0 ? minutes : 5.0f) * 60.0 + 90.0);
+  if (!ended || !match_.resultShown) {
+    error_ = "the match did not reach its result";
+    return kExitNoMatch;
+  }
+  // The result panel books the winnings; give its calls time to be answered.
+  Pump([] { return false; }, 3.0);
+  carrom::CarromScreen* s = Screen();
+  const carrom::OfflineGameManager* gm = s ? &s->Manager() : nullptr;
+  const carrom::CarromSocketManager* csm = carrom::CarromSocketManager::Instance;
+  const int mine = gm ? gm->player.score : 0, theirs = gm ? gm->opponentPlayer.score : 0;
+  const bool left = csm && csm->isOtherPlayLeft;
+  const auto outcome = boardgames::MatchWinManager::Decide(mine, theirs, left);
+  nlohmann::ordered_json line;
+  line["event"] = "result";
+  line["outcome"] = outcome == boardgames::MatchOutcome::Win ? "win" : outcome == boardgames::MatchOutcome::Tie ? "tie" : "loss";
+  line["scores"] = {match_.seat == 1 ? mine : theirs, match_.seat == 1 ? theirs : mine};
+  line["room"] = match_.room;
+  line["seat"] = match_.seat;
+  line["walkover"] = left;
+  line["shots"] = match_.shots;
+  line["player"] = dm ? dm->playerData._id : std::string();
+  Print(line);
+  return kExitDone;
+}
+
+bool Bot::BackToLobby() {
+  engine::GameObject* panel = app_->FindRoot(boardgames::kMatchWinRoot);
+  engine::GameObject* home = FindDeep(panel, "HomeButtonClick");
+  auto* button = home ? home->GetComponent<engine::ui::Button>() : nullptr;
+  bool pressed = false;
+  if (button) app_->Call([&] { pressed = button->Press(); });
+  if (!pressed) app_->LoadScene(lobby::kMainScreen);
+  if (!Pump([this] { return app_->sceneName() == lobby::kMainScreen && lobby::MainMenuManager::Instance; }, 10)) {
+    error_ = "the lobby did not come back after the match";
+    return false;
+  }
   return true;
 }
 

@@ -1,20 +1,29 @@
-// One bot run: sign-in, the tournament catalogue and the entry context, each step waited for.
+// One bot run: sign-in, the lobby's road into a room, and the carrom matches, each step waited for.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "Aim.h"
 #include "core/BackendAnswer.h"
 #include "core/BackendRequest.h"
 #include "engine/net/http/HttpClient.h"
 #include "engine/runtime/App.h"
+#include "engine/settings/Settings.h"
 #include "engine/store/MemoryPreferenceStore.h"
+#include "engine/ui/Layout.h"
+
+namespace carrom {
+class CarromScreen;
+}
 
 namespace bot {
 
@@ -25,6 +34,7 @@ struct BotOptions {
   std::string phone;   // empty: a fresh sandbox number
   std::uint64_t seed = 0;
   bool seedGiven = false;
+  bool enterOnly = false;  // stop once the tournament is entered
 };
 
 // Parses the command line; false with `error` set for an unknown or incomplete flag.
@@ -33,6 +43,12 @@ bool ParseBotOptions(int argc, char** argv, BotOptions& options, std::string& er
 // A fresh sandbox number ("91" and ten digits, first digit 6-9) drawn from the seed.
 std::string FreshPhone(std::uint64_t seed);
 
+// Exit codes of the program.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNoMatch = 3;  // nobody to play with, or a match that never ended
+
 class Bot {
  public:
   Bot(BotOptions options, std::ostream& out);
@@ -40,20 +56,67 @@ class Bot {
 
   // Each step prints its JSON line on success; on failure `error()` says why.
   bool SignIn();
+  // The catalogue's first tournament of the game, entered from its lobby card.
   bool Enter();
+  // Waits for the room to fill and the carrom screen to open, plays to the result and prints it.
+  // kExitDone, or kExitNoMatch with `error()` set.
+  int PlayMatch();
+  // Back to the lobby from the result panel.
+  bool BackToLobby();
   const std::string& error() const { return error_; }
 
  private:
   std::optional<core::BackendAnswer> Call(const core::BackendRequest& request, double seconds = 10.0);
-  void Print(const nlohmann::json& line);
+  void Print(const nlohmann::ordered_json& line);
+  // One frame of one fixed step, kept at the pace of the wall clock.
+  void Step();
+  // Steps until done() or `seconds` of wall time; true when done.
+  bool Pump(const std::function<bool()>& done, double seconds);
+  bool Press(const std::string& path);
+  void RegisterScreens();
+  carrom::CarromScreen* Screen() const;
+
+  // The match as it goes: shot bookkeeping and the bot's own turns.
+  void OnSent(const std::string& ev);
+  void OnLog(const std::string& line);
+  void OnResult();
+  void Watch(carrom::CarromScreen& screen);
+  void ShotStarted(int bySeat);
+  void Settle(carrom::CarromScreen& screen);
+  void Play(carrom::CarromScreen& screen);
+  void Feed(int phase, carrom::Vec2 at);
 
   BotOptions options_;
   std::ostream& out_;
   std::string error_;
-  engine::RealClock clock_;
+  std::mt19937_64 random_, lobbyRandom_;
+  engine::ManualClock clock_;
+  std::chrono::steady_clock::time_point paceStart_;
+  double paced_ = 0;
   engine::MemoryPreferenceStore prefs_;
+  engine::Settings settings_;
+  engine::ui::LayoutLibrary layouts_;
   std::unique_ptr<engine::App> app_;
   std::unique_ptr<engine::HttpClient> http_;
+  std::string tournamentId_, tournamentName_;
+
+  // Per match.
+  struct Match {
+    int seat = 0;
+    int shots = 0;
+    bool pending = false;
+    int by = 0;
+    bool foul = false;
+    const void* playing = nullptr;
+    bool resultShown = false;
+    std::string room;
+    // The bot's own turn: think, drag the slider, pull back, release.
+    int readyFrames = 0, thinkFrames = 40;
+    int stage = 0, stageFrame = 0, nudges = 0;
+    ShotPlan plan;
+    carrom::Vec2 from;
+  };
+  Match match_;
 };
 
 }  // namespace bot

@@ -8,14 +8,27 @@ int main(int argc, char** argv) {
   std::string error;
   if (!bot::ParseBotOptions(argc, argv, options, error)) {
     std::cerr << "vantrelo-bot: " << error << '\n';
-    return 2;
+    return bot::kExitUsage;
   }
   bot::Bot bot(options, std::cout);
-  if (!bot.SignIn() || !bot.Enter()) {
+  if (!bot.SignIn()) {
     std::cerr << "vantrelo-bot: " << bot.error() << '\n';
-    return 1;
+    return bot::kExitFailed;
   }
-  // Seating and play go through the real-time channel, which this build does not carry yet.
-  std::cerr << "vantrelo-bot: joining a room and playing needs the real-time channel; not in this build\n";
-  return 4;
+  for (int m = 0; m < options.matches; ++m) {
+    if (m > 0 && !bot.BackToLobby()) {
+      std::cerr << "vantrelo-bot: " << bot.error() << '\n';
+      return bot::kExitFailed;
+    }
+    if (!bot.Enter()) {
+      std::cerr << "vantrelo-bot: " << bot.error() << '\n';
+      return bot::kExitFailed;
+    }
+    if (options.enterOnly) return bot::kExitDone;
+    if (const int code = bot.PlayMatch(); code != bot::kExitDone) {
+      std::cerr << "vantrelo-bot: " << bot.error() << '\n';
+      return code;
+    }
+  }
+  return bot::kExitDone;
 }

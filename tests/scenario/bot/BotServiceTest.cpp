@@ -1,4 +1,5 @@
-// vantrelo-bot signs in and enters a tournament against vantrelo-server, both as child processes.
+// vantrelo-bot signs in and enters a tournament through the lobby against vantrelo-server, both as
+// child processes; alone in a room without computer players it gets its entry back.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,9 +98,8 @@ TEST(BotService, SignsAFreshAccountInAndEntersTheFirstTournamentOfItsGame) {
   s.AddTournament("carrom-a", "Carrom", 1000, -2);
   s.AddTournament("carrom-b", "Carrom", 0, -1);
 
-  const BotRun run = RunBot("--server " + s.url() + " --seed 7");
-  EXPECT_NE(run.code, 1) << run.output;
-  EXPECT_NE(run.code, 2) << run.output;
+  const BotRun run = RunBot("--server " + s.url() + " --seed 7 --enter-only");
+  EXPECT_EQ(run.code, 0) << run.output;
   const json* in = run.Event("signed_in");
   ASSERT_NE(in, nullptr) << run.output;
   const std::string phone = (*in)["phone"];
@@ -116,13 +116,13 @@ TEST(BotService, SignsAFreshAccountInAndEntersTheFirstTournamentOfItsGame) {
   EXPECT_EQ((*entered)["players"], 2);
 
   // The same seed draws the same number; --phone names an account: both land on one player.
-  const BotRun again = RunBot("--server " + s.url() + " --seed 7");
-  const BotRun named = RunBot("--server " + s.url() + " --phone " + phone);
+  const BotRun again = RunBot("--server " + s.url() + " --seed 7 --enter-only");
+  const BotRun named = RunBot("--server " + s.url() + " --phone " + phone + " --enter-only");
   ASSERT_NE(again.Event("signed_in"), nullptr) << again.output;
   ASSERT_NE(named.Event("signed_in"), nullptr) << named.output;
   EXPECT_EQ((*again.Event("signed_in"))["player"], (*in)["player"]);
   EXPECT_EQ((*named.Event("signed_in"))["player"], (*in)["player"]);
-  const BotRun other = RunBot("--server " + s.url() + " --seed 8");
+  const BotRun other = RunBot("--server " + s.url() + " --seed 8 --enter-only");
   ASSERT_NE(other.Event("signed_in"), nullptr) << other.output;
   EXPECT_NE((*other.Event("signed_in"))["player"], (*in)["player"]);
 }
@@ -150,4 +150,26 @@ TEST(BotService, RefusesWhatItCannotDo) {
     EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
     EXPECT_EQ(run.Event("entered"), nullptr) << c.args;
   }
+}
+
+TEST(BotService, AloneWithoutComputerPlayersItGetsTheEntryBackAndSaysSo) {
+  Service s;
+  s.AddTournament("carrom-alone", "Carrom", 1000, -5);
+  const BotRun run = RunBot("--server " + s.url() + " --seed 11");
+  EXPECT_EQ(run.code, 3) << run.output;
+  EXPECT_NE(run.output.find("nobody else joined Test carrom-alone; the entry was refunded"), std::string::npos)
+      << run.output;
+  ASSERT_NE(run.Event("entered"), nullptr) << run.output;
+  EXPECT_EQ(run.Event("result"), nullptr);
+  // The fee went into the room and came back: the player holds the start money again.
+  const std::string player = (*run.Event("signed_in"))["player"];
+  SQLite::Database d(s.db.string(), SQLite::OPEN_READONLY);
+  SQLite::Statement paid(d, "SELECT COUNT(*) FROM journals WHERE player_id = ? AND kind LIKE 'entry%'");
+  paid.bind(1, player);
+  ASSERT_TRUE(paid.executeStep());
+  EXPECT_GE(paid.getColumn(0).getInt(), 1) << "the room took no fee";
+  SQLite::Statement held(d, "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account LIKE ?");
+  held.bind(1, "player:" + player + ":%");
+  ASSERT_TRUE(held.executeStep());
+  EXPECT_EQ(held.getColumn(0).getInt64(), 55000) << "start money and bonus, in paise";
 }
