@@ -1,0 +1,370 @@
+// Two vantrelo-bot processes play a carrom match through vantrelo-server (child processes, loopback,
+// a temp SQLite file, short waits): both reach the result, agree on every settled shot, and the
+// ledger pays the winner once and balances. The walk-over variant kills one bot by its pid.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <nlohmann/json.hpp>
+
+#include "NodeServer.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Seat 1's and seat 2's copies of a piece may differ this much (world units; a piece's radius is
+// 0.084): the watching phone follows the shooter's states, sent on one step in eleven.
+constexpr double kPositionTolerance = 0.02;
+constexpr int kMatchSeconds = 60;  // the tournament's match length (one minute)
+constexpr int kWaitSeconds = 4;    // the room's wait before the match
+
+// One vantrelo-bot run: stdout read line by line through a pipe, stderr kept in a file for failures.
+class BotProcess {
+ public:
+  BotProcess(const std::string& url, int seed, const fs::path& errFile) : errFile_(errFile) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string seedText = std::to_string(seed);
+    std::vector<std::string> args = {VANTRELO_BOT_BIN, "--server", url, "--seed", seedText};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, VANTRELO_BOT_BIN, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~BotProcess() {
+    Kill();
+    if (out_ >= 0) close(out_);
+  }
+  BotProcess(const BotProcess&) = delete;
+  BotProcess& operator=(const BotProcess&) = delete;
+
+  // Reads what is there within `ms`; false once the pipe has closed.
+  bool Read(int ms) {
+    if (out_ < 0) return false;
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return true;
+    char buffer[8192];
+    const ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n <= 0) {
+      close(out_);
+      out_ = -1;
+      return false;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
+      std::string line = pending_.substr(0, nl);
+      pending_.erase(0, nl + 1);
+      raw.push_back(line);
+      lines.push_back(ordered_json::parse(line, nullptr, false));
+    }
+    return true;
+  }
+  bool open() const { return out_ >= 0; }
+
+  // The exit code once the program has ended (within `seconds`), -1 otherwise.
+  int Wait(double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (pid_ > 0 && Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      Read(20);
+    }
+    while (Read(0) && open()) {
+    }
+    return code_;
+  }
+  // Ends this process (only the pid we started), and reaps it.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  std::vector<ordered_json> Events(const std::string& name) const {
+    std::vector<ordered_json> out;
+    for (const auto& l : lines)
+      if (l.is_object() && l.value("event", "") == name) out.push_back(l);
+    return out;
+  }
+  const ordered_json* Result() const {
+    for (const auto& l : lines)
+      if (l.is_object() && l.value("event", "") == "result") return &l;
+    return nullptr;
+  }
+  // Where the bot's stdout and the tail of its log are shown on failure.
+  std::string Story() const {
+    std::ostringstream s;
+    for (const auto& r : raw) s << r.substr(0, 400) << '\n';
+    std::ifstream err(errFile_);
+    std::vector<std::string> tail;
+    for (std::string l; std::getline(err, l);) {
+      tail.push_back(l.substr(0, 300));
+      if (tail.size() > 40) tail.erase(tail.begin());
+    }
+    s << "--- log tail of " << errFile_.string() << '\n';
+    for (const auto& l : tail) s << l << '\n';
+    return s.str();
+  }
+
+  std::vector<std::string> raw;
+  std::vector<ordered_json> lines;
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int code_ = -1;
+  std::string pending_;
+  fs::path errFile_;
+};
+
+// The reference service on its own database with one carrom tournament, the first card of the lobby.
+class Match : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("vantrelo-e2e-" + std::to_string(getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    db = dir / "service.sqlite";
+    server = std::make_unique<testing_sio::ChildServer>(
+        std::vector<std::string>{VANTRELO_SERVER_BIN, "--db", db.string(), "--sandbox", "--port", "0",
+                                 "--wait-seconds", std::to_string(kWaitSeconds)},
+        "vantrelo-server listening on 127.0.0.1:");
+    ASSERT_TRUE(server->running());
+    SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
+    d.setBusyTimeout(5000);
+    // ₹10 entry (₹2 of it from the bonus), ₹18 prize, a one-minute match, no computer players.
+    d.exec("INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players, winner,"
+           " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
+           " VALUES ('e2e', 'E2E Carrom', 'Carrom', 1, 1000, 200, 2, 1, '[1800]', " +
+           std::to_string(kMatchSeconds / 60.0) + ", 1, 1, 0, 1, -10, 0, 0)");
+  }
+  void TearDown() override {
+    a.reset();
+    b.reset();
+    server.reset();
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  void StartBots() {
+    a = std::make_unique<BotProcess>(server->url(), 101, dir / "bot-a.log");
+    b = std::make_unique<BotProcess>(server->url(), 202, dir / "bot-b.log");
+  }
+  // Reads both bots until pred holds, for at most `seconds`.
+  bool Until(const std::function<bool()>& pred, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+      if (Clock::now() > end) return false;
+      const bool more = a->Read(10) | b->Read(10);
+      if (!more && !a->open() && !b->open()) return pred();
+    }
+    return true;
+  }
+  std::string Stories() const { return "=== bot a\n" + a->Story() + "=== bot b\n" + b->Story(); }
+
+  // Every journal sums to zero, and so does the whole ledger.
+  void ExpectLedgerBalances() {
+    SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
+    SQLite::Statement off(d, "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id"
+                             " HAVING SUM(amount) != 0)");
+    ASSERT_TRUE(off.executeStep());
+    EXPECT_EQ(off.getColumn(0).getInt(), 0) << "journals whose postings do not sum to zero";
+    SQLite::Statement all(d, "SELECT COALESCE(SUM(amount), 0) FROM postings");
+    ASSERT_TRUE(all.executeStep());
+    EXPECT_EQ(all.getColumn(0).getInt64(), 0);
+  }
+  // Winnings journals of the room by player.
+  std::map<std::string, std::vector<std::int64_t>> Winnings(const std::string& room) {
+    std::map<std::string, std::vector<std::int64_t>> out;
+    SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(d, "SELECT player_id, amount FROM journals WHERE kind = 'winnings' AND game_id = ?");
+    q.bind(1, room);
+    while (q.executeStep()) out[q.getColumn(0).getString()].push_back(q.getColumn(1).getInt64());
+    return out;
+  }
+  std::int64_t Balance(const std::string& account) {
+    SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(d, "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = ?");
+    q.bind(1, account);
+    return q.executeStep() ? q.getColumn(0).getInt64() : -1;
+  }
+  std::string Player(const BotProcess& bot) {
+    const auto in = bot.Events("signed_in");
+    return in.empty() ? std::string() : in.front().value("player", std::string());
+  }
+
+  fs::path dir, db;
+  std::unique_ptr<testing_sio::ChildServer> server;
+  std::unique_ptr<BotProcess> a, b;
+};
+
+// The members every shot line starts with, in this order.
+const std::vector<std::string> kShotMembers = {"event", "shot", "by", "scores", "pieces", "queen", "foul"};
+
+void ExpectShotLineShape(const ordered_json& line) {
+  std::vector<std::string> keys;
+  for (auto it = line.begin(); it != line.end() && keys.size() < kShotMembers.size(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, kShotMembers) << line.dump();
+  ASSERT_TRUE(line["scores"].is_array() && line["scores"].size() == 2) << line.dump();
+  std::vector<std::string> piece;
+  for (auto it = line["pieces"].begin(); it != line["pieces"].end(); ++it) piece.push_back(it.key());
+  EXPECT_EQ(piece, (std::vector<std::string>{"black", "white", "red"})) << line.dump();
+  const std::string queen = line["queen"];
+  EXPECT_TRUE(queen == "on_board" || queen == "pending" || queen == "covered") << queen;
+  EXPECT_TRUE(line["foul"].is_boolean());
+  EXPECT_TRUE(line["by"] == 1 || line["by"] == 2) << line.dump();
+}
+
+// Both phones' lines of each settled shot say the same, the pieces within the tolerance.
+void ExpectShotsAgree(const std::vector<ordered_json>& x, const std::vector<ordered_json>& y, std::size_t upTo) {
+  ASSERT_GE(x.size(), upTo);
+  ASSERT_GE(y.size(), upTo);
+  for (std::size_t k = 0; k < upTo; ++k) {
+    SCOPED_TRACE("shot " + std::to_string(k + 1));
+    ExpectShotLineShape(x[k]);
+    ExpectShotLineShape(y[k]);
+    EXPECT_EQ(x[k]["shot"], static_cast<int>(k + 1));
+    for (const char* member : {"shot", "by", "scores", "pieces", "queen", "foul", "colors"})
+      EXPECT_EQ(x[k][member], y[k][member]) << member;
+    const auto& p = x[k]["at"];
+    const auto& q = y[k]["at"];
+    ASSERT_EQ(p.size(), q.size());
+    const auto& pieces = x[k]["pieces"];
+    EXPECT_EQ(p.size(), pieces["black"].get<std::size_t>() + pieces["white"].get<std::size_t>() +
+                            pieces["red"].get<std::size_t>());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      EXPECT_NEAR(p[i][0].get<double>(), q[i][0].get<double>(), kPositionTolerance) << "piece " << i;
+      EXPECT_NEAR(p[i][1].get<double>(), q[i][1].get<double>(), kPositionTolerance) << "piece " << i;
+    }
+  }
+}
+
+TEST_F(Match, TwoBotsPlayToTheResultAgreeOnEveryShotAndTheWinnerIsPaidOnce) {
+  StartBots();
+  Until([&] { return a->Result() && b->Result(); }, kWaitSeconds + kMatchSeconds + 90);
+  const int codeA = a->Wait(20);
+  const int codeB = b->Wait(20);
+  ASSERT_EQ(codeA, 0) << Stories();
+  ASSERT_EQ(codeB, 0) << Stories();
+  const ordered_json& ra = *a->Result();
+  const ordered_json& rb = *b->Result();
+
+  // Required members first, in order; one seat each, one room, the same final scores.
+  std::vector<std::string> keys;
+  for (auto it = ra.begin(); it != ra.end() && keys.size() < 4; ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"event", "outcome", "scores", "room"}));
+  EXPECT_EQ(ra["seat"].get<int>() + rb["seat"].get<int>(), 3) << Stories();
+  EXPECT_EQ(ra["room"], rb["room"]);
+  EXPECT_EQ(ra["scores"], rb["scores"]) << Stories();
+  EXPECT_EQ(ra["walkover"], false);
+
+  // Every settled shot, seen alike on both sides.
+  const auto sa = a->Events("shot"), sb = b->Events("shot");
+  EXPECT_EQ(sa.size(), sb.size()) << Stories();
+  ASSERT_GE(std::min(sa.size(), sb.size()), 2u) << "a real match has shots\n" << Stories();
+  ExpectShotsAgree(sa, sb, std::min(sa.size(), sb.size()));
+  // Every piece off the board went somewhere: 19 at the start, penalties put pieces back.
+  const auto& last = sa.back();
+  EXPECT_LE(last["pieces"]["red"].get<int>(), 1);
+  EXPECT_EQ(last["scores"], ra["scores"]);
+  // The shooter of the first shot is seat 1 (it plays white and starts).
+  EXPECT_EQ(sa.front()["by"], 1);
+
+  // Outcomes: win against loss from the scores, or a tie on both.
+  const int s1 = ra["scores"][0], s2 = ra["scores"][1];
+  const ordered_json& seat1 = ra["seat"] == 1 ? ra : rb;
+  const ordered_json& seat2 = ra["seat"] == 1 ? rb : ra;
+  const char* expect1 = s1 > s2 ? "win" : s1 < s2 ? "loss" : "tie";
+  const char* expect2 = s1 > s2 ? "loss" : s1 < s2 ? "win" : "tie";
+  EXPECT_EQ(seat1["outcome"], expect1) << Stories();
+  EXPECT_EQ(seat2["outcome"], expect2) << Stories();
+
+  // Money: both paid the fee into the room; the winner got the prize once.
+  const std::string room = ra["room"];
+  const auto won = Winnings(room);
+  if (s1 != s2) {
+    const std::string winner = ra["outcome"] == "win" ? Player(*a) : Player(*b);
+    const std::string loser = ra["outcome"] == "win" ? Player(*b) : Player(*a);
+    ASSERT_EQ(won.size(), 1u) << "one player is paid";
+    ASSERT_TRUE(won.count(winner));
+    EXPECT_EQ(won.at(winner), (std::vector<std::int64_t>{1800}));
+    EXPECT_EQ(Balance("player:" + winner + ":winings"), 1800);
+    EXPECT_EQ(Balance("player:" + loser + ":winings"), 0);
+    EXPECT_EQ(Balance("room:" + room), 0) << "a settled room holds nothing";
+  } else {
+    std::int64_t total = 0;
+    for (const auto& [player, amounts] : won) {
+      EXPECT_LE(amounts.size(), 1u) << player;
+      for (auto v : amounts) total += v;
+    }
+    EXPECT_LE(total, 1800);
+  }
+  for (const BotProcess* bot : {a.get(), b.get()}) {
+    const std::string player = Player(*bot);
+    // Start money ₹500 + ₹50 bonus, less the ₹10 fee (₹8 + ₹2 bonus), plus what was won.
+    EXPECT_EQ(Balance("player:" + player + ":deposit"), 50000 - 800);
+    EXPECT_EQ(Balance("player:" + player + ":bonus"), 5000 - 200);
+  }
+  ExpectLedgerBalances();
+}
+
+TEST_F(Match, KilledBotLeavesAWalkOverThatPaysTheOtherOnce) {
+  StartBots();
+  // Both are on the board once each has settled the first shot; then seat 2's bot dies.
+  ASSERT_TRUE(Until([&] { return !a->Events("shot").empty() && !b->Events("shot").empty(); },
+                    kWaitSeconds + 60)) << Stories();
+  BotProcess* victim = a->Events("shot").front()["seat"] == 2 ? a.get() : b.get();
+  BotProcess* survivor = victim == a.get() ? b.get() : a.get();
+  victim->Kill();
+  ASSERT_TRUE(Until([&] { return survivor->Result() != nullptr; }, 30)) << Stories();
+  EXPECT_EQ(survivor->Wait(20), 0) << Stories();
+  const ordered_json& r = *survivor->Result();
+  EXPECT_EQ(r["outcome"], "win") << r.dump();
+  EXPECT_EQ(r["walkover"], true) << r.dump();
+  EXPECT_EQ(survivor->Result() - &survivor->lines.front(), static_cast<long>(survivor->lines.size()) - 1)
+      << "the result is the last line";
+
+  const std::string room = r["room"];
+  const auto won = Winnings(room);
+  ASSERT_EQ(won.size(), 1u);
+  ASSERT_TRUE(won.count(Player(*survivor)));
+  EXPECT_EQ(won.at(Player(*survivor)), (std::vector<std::int64_t>{1800}));
+  EXPECT_EQ(Balance("player:" + Player(*victim) + ":winings"), 0);
+  ExpectLedgerBalances();
+}
+
+}  // namespace
