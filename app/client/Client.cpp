@@ -16,6 +16,7 @@
 #include "realtime/RealtimeObjects.h"
 #include "engine/log/DebugLog.h"
 #include "engine/store/ProfilePaths.h"
+#include "carrom/BoardEffects.h"
 #include "carrom/CarromCoreWiring.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
@@ -138,6 +139,11 @@ Client::~Client() {
   if (store_) store_->Save();
 }
 
+core::CoreServices Client::MakeCoreServices() {
+  return {store_.get(), http_.get(), audio_.get(), &settings_, engine::ui::AssetDir(), &layouts_,
+          carrom::BoardEffectNames()};
+}
+
 void Client::RegisterScreens() {
   // Each screen is a layout whose root carries the screen's name. Screen controllers
   // are attached here as their folders come in.
@@ -147,8 +153,7 @@ void Client::RegisterScreens() {
   lobby.google = google_.get();
   // DataManager, the wait overlay and the sound players live from the first screen on.
   lobby.longLived = [this](engine::App& app) {
-    core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
-                                  engine::ui::AssetDir(), &layouts_});
+    core::CreateCoreObjects(app, MakeCoreServices());
     realtime::CreateRealtimeObjects(app, {settings_.RealtimeUrl(), os_.get(), engine::ui::AssetDir()});
   };
   lobby.rooms = lobby::RealtimeRoomPort();
@@ -159,8 +164,7 @@ void Client::RegisterScreens() {
   lobby::RegisterLobbyScreens(*app_, lobby);
   // The match screen with its seat, names, preferences and sounds from the long-lived objects.
   app_->RegisterScene("Carrom", [this](engine::App& app) {
-    core::CreateCoreObjects(app, {store_.get(), http_.get(), audio_.get(), &settings_,
-                                  engine::ui::AssetDir(), &layouts_});
+    core::CreateCoreObjects(app, MakeCoreServices());
     carrom::CarromLayout layout;
     carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
     // Sent messages go through the run's connection object; received ones come back through it.

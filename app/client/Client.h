@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/control/ControlChannel.h"
+#include "core/CoreObjects.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/os/GoogleSignIn.h"
 #include "engine/os/OsServices.h"
@@ -48,6 +49,8 @@ class Client {
 
  private:
   void RegisterScreens();
+  // What the long-lived core objects are made of, the same for every screen that holds them.
+  core::CoreServices MakeCoreServices();
   bool OpenWindow();
   int TakeOneOffPicture();
   control::ControlHooks Hooks();

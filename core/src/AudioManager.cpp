@@ -20,9 +20,11 @@ AudioManager::AudioManager(AudioManagerDef def) : def_(std::move(def)) {
   assert(def_.audio != nullptr && def_.prefs != nullptr);
   sounds = std::move(def_.sounds);
   if (sounds.empty()) {
-    for (const std::string& name : EffectNames()) {
+    auto add = [this](const std::string& name) {
       if (auto clip = def_.audio->LoadClip(name)) sounds.push_back({name, std::move(clip)});
-    }
+    };
+    for (const std::string& name : EffectNames()) add(name);
+    for (const std::string& name : def_.moreNames) add(name);
   }
 }
 

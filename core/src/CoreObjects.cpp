@@ -42,7 +42,7 @@ void CreateCoreObjects(engine::App& app, const CoreServices& s) {
 
   if (s.audio != nullptr) {
     app.CreateObject("SoundManager")->AddComponent<SoundManager>(SoundManagerDef{s.audio, s.prefs});
-    app.CreateObject("AudioManager")->AddComponent<AudioManager>(AudioManagerDef{s.audio, s.prefs, {}});
+    app.CreateObject("AudioManager")->AddComponent<AudioManager>(AudioManagerDef{s.audio, s.prefs, {}, s.moreEffects});
   }
 }
 

@@ -240,6 +240,99 @@ Samples Music() {
   return s;
 }
 
+
+// Notes one after another, each a decaying bell; `notes` are MIDI numbers.
+Samples Notes(std::initializer_list<int> notes, double spacing, double length, double decay, double peak) {
+  Samples s = Silence(spacing * static_cast<double>(notes.size() - 1) + length);
+  double at = 0;
+  for (int n : notes) {
+    Tone(s, at, Midi(n), length, 0.4, decay, {1.0, 0.3, 0.1});
+    at += spacing;
+  }
+  Normalize(s, peak);
+  return s;
+}
+
+// A tone gliding from f0 to f1 Hz, with odd harmonics for a reedier voice when `buzz`.
+Samples Glide(double f0, double f1, double length, double peak, bool buzz) {
+  Samples s = Silence(length);
+  double phase = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    phase += 2 * kPi * (f0 + (f1 - f0) * t / length) / kRate;
+    double v = std::sin(phase);
+    if (buzz)
+      for (int h = 3; h <= 7; h += 2) v += std::sin(h * phase) / h;
+    s[i] = v * std::min(1.0, t / 0.005) * std::min(1.0, (length - t) / 0.03);
+  }
+  Normalize(s, peak);
+  return s;
+}
+
+// Paper or felt brushed over the table: band-passed noise under a rounded envelope.
+Samples Swish(double length, std::uint32_t seed, double peak) {
+  Samples s = Silence(length);
+  Noise rng{seed};
+  double low = 0, band = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    low += (rng.Next() - low) * 0.45;
+    band += (low - band) * 0.12;
+    s[i] = (low - band) * std::pow(std::sin(kPi * t / length), 2);
+  }
+  Normalize(s, peak);
+  return s;
+}
+
+// Two pieces meeting: a short, bright knock; `freq` sets the size of the piece.
+Samples Knock(double freq, double length, double peak, std::uint32_t seed) {
+  Samples s = Silence(length);
+  Noise rng{seed};
+  Tone(s, 0, freq, length - 0.005, 0.8, 55, {1.0, 0.35, 0.12}, 0.0008);
+  Tone(s, 0, freq * 1.87, length * 0.6, 0.3, 90, {1.0}, 0.0008);
+  Hiss(s, 0, 0.015, 0.5, 250, 0.6, rng, 0.0003);
+  Normalize(s, peak);
+  return s;
+}
+
+// A piece against the cushion: a dull, low thud.
+Samples Cushion() {
+  Samples s = Silence(0.2);
+  Noise rng{0xC0FFEEu};
+  Tone(s, 0, 150, 0.19, 0.8, 28, {1.0, 0.4}, 0.001);
+  Tone(s, 0, 95, 0.19, 0.5, 22, {1.0}, 0.001);
+  Hiss(s, 0, 0.04, 0.5, 90, 0.12, rng, 0.0005);
+  Normalize(s, 0.7);
+  return s;
+}
+
+// Dice shaken and thrown: a burst of small knocks slowing down.
+Samples Dice() {
+  Samples s = Silence(0.7);
+  Noise rng{0xD1CEu};
+  double at = 0, gap = 0.035;
+  for (int k = 0; k < 12; ++k) {
+    Tone(s, at, 900 + 350 * std::fabs(rng.Next()), 0.05, 0.6 - k * 0.03, 90, {1.0, 0.3}, 0.0005);
+    Hiss(s, at, 0.01, 0.3, 300, 0.6, rng, 0.0003);
+    at += gap;
+    gap *= 1.12;
+  }
+  Normalize(s, 0.6);
+  return s;
+}
+
+// Chips stacked on the table: quick ceramic clicks.
+Samples Chips() {
+  Samples s = Silence(0.35);
+  Noise rng{0xC41Bu};
+  for (int k = 0; k < 3; ++k) {
+    Tone(s, k * 0.07, 3100 - k * 150, 0.08, 0.5, 70, {1.0, 0.4}, 0.0005);
+    Hiss(s, k * 0.07, 0.012, 0.35, 300, 0.7, rng, 0.0003);
+  }
+  Normalize(s, 0.55);
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +349,32 @@ int main(int argc, char** argv) {
       {"click", Click},     {"hit", Hit},         {"pocket", Pocket}, {"coin_collect", CoinCollect},
       {"foul", Foul},       {"player_turn", PlayerTurn}, {"tick", Tick}, {"win", Win},
       {"lost", Lost},       {"gameover", Lost},   {"striker_drag", StrikerDrag}, {"background", Music},
+      // The carrom board's contacts.
+      {"puck_hit", [] { return Knock(1500, 0.09, 0.7, 11); }},
+      {"striker_hit", [] { return Knock(980, 0.13, 0.8, 12); }},
+      {"board_hit", Cushion},
+      // The rest of the carrom screen's named effects.
+      {"point_scored", [] { return Notes({84, 88}, 0.09, 0.35, 9, 0.65); }},
+      {"place_card", [] { return Knock(420, 0.12, 0.55, 13); }},
+      {"add_cards", [] { return Swish(0.3, 21, 0.4); }},
+      {"player_joined", [] { return Notes({79, 83, 86}, 0.1, 0.4, 7, 0.6); }},
+      {"player_left", [] { return Notes({81, 74}, 0.16, 0.45, 6, 0.55); }},
+      {"chat", [] { return Glide(600, 1400, 0.12, 0.45, false); }},
+      {"gem_aquired", [] { return Notes({91, 95, 98, 103}, 0.06, 0.3, 10, 0.55); }},
+      // The board games, timers and card tables of the sound player.
+      {"roll_dice", Dice},
+      {"time_out", [] { return Glide(330, 160, 0.5, 0.55, true); }},
+      {"token_home", [] { return Notes({72, 79, 84, 88}, 0.08, 0.4, 7, 0.65); }},
+      {"token_move", [] { return Knock(1250, 0.07, 0.55, 14); }},
+      {"token_kill", [] { return Glide(700, 180, 0.35, 0.55, true); }},
+      {"three_bet", Chips},
+      {"casino_win", [] { return Notes({76, 79, 84, 88}, 0.1, 0.6, 4, 0.7); }},
+      {"casino_turn", [] { return Notes({81, 86}, 0.12, 0.45, 6, 0.6); }},
+      {"casino_card_move", [] { return Swish(0.18, 22, 0.4); }},
+      {"casino_card_swipe", [] { return Swish(0.3, 23, 0.45); }},
+      {"quiz_next", [] { return Glide(900, 1200, 0.08, 0.45, false); }},
+      {"quiz_correct", [] { return Notes({84, 91}, 0.1, 0.4, 8, 0.6); }},
+      {"quiz_wrong", [] { return Glide(220, 170, 0.4, 0.55, true); }},
   };
   for (const auto& e : entries) WriteWav(dir / (std::string(e.name) + ".wav"), e.make());
   std::printf("soundgen: %zu sounds written under %s\n", std::size(entries), dir.string().c_str());

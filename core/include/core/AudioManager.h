@@ -25,8 +25,9 @@ struct SoundCarrom {
 struct AudioManagerDef {
   engine::AudioBackend* audio = nullptr;     // required; outlives the player
   engine::PreferenceStore* prefs = nullptr;  // required; "audio" is read at every use
-  // The entries; empty: one for every effect name the backend has a clip for.
+  // The entries; empty: one for every effect name above and in `moreNames` the backend has a clip for.
   std::vector<SoundCarrom> sounds;
+  std::vector<std::string> moreNames;  // a screen's own effects (the carrom board's contacts, pockets)
 };
 
 // The first instance is kept for the whole run; a later copy removes itself.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/net/http/HttpClient.h"
@@ -20,6 +22,7 @@ struct CoreServices {
   const engine::Settings* settings = nullptr; // null: the shipped defaults
   std::filesystem::path assetDir;             // the assets folder
   engine::ui::LayoutLibrary* layouts = nullptr;  // for the wait overlay's template
+  std::vector<std::string> moreEffects;       // effect names the screens play beyond AudioManager's fields
 };
 
 // Creates DataManager, WaitPanelManager, SoundManager and AudioManager as roots of the
