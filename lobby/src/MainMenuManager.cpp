@@ -102,6 +102,8 @@ void MainMenuManager::Awake() {
   if (def_.rooms.attachLobby) def_.rooms.attachLobby(this);
   Getdata();
   TopBarDataSet();
+  // The lobby is laid out for a phone held upright; a match left it in landscape.
+  if (!engine::IsPortrait(app().screen().orientation)) app().screen().orientation = engine::Orientation::Portrait;
 }
 
 void MainMenuManager::OnDestroy() {
