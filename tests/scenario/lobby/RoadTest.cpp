@@ -1,0 +1,327 @@
+// From a fresh profile to a carrom match and back, against the reference service on loopback:
+// studio logo, splash, phone sign-in with code and passcode, lobby balances, tournament entry,
+// the countdown, the waiting room, the carrom screen; and the low-balance, leave and alone variants.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "carrom/CarromLayout.h"
+#include "carrom/CarromScreen.h"
+#include "contract/NumberText.h"
+#include "core/DataManager.h"
+#include "core/PrefKeys.h"
+#include "core/WaitPanelManager.h"
+#include "engine/net/http/HttpClient.h"
+#include "engine/os/RecordingOsServices.h"
+#include "engine/runtime/App.h"
+#include "engine/store/MemoryPreferenceStore.h"
+#include "engine/ui/Layout.h"
+#include "lobby/LobbyScreens.h"
+#include "lobby/MainMenuManager.h"
+#include "lobby/RealtimeRooms.h"
+#include "lobby/Tour_Data.h"
+#include "lobby/TournamentLoadPanel.h"
+#include "lobby/UiBinding.h"
+#include "realtime/RealtimeObjects.h"
+#include "server/Service.h"
+
+namespace lobby {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Tournament {
+  const char* id;
+  int betPaise;
+  int bonusPaise;
+  bool bot;
+  int sort;
+};
+
+class Road : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vantrelo-road-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    server::ServiceDef def;
+    def.dbPath = (dir / "service.db").string();
+    def.sandbox = true;
+    def.seed = true;
+    def.waitSecondsOverride = 3;
+    service = std::make_unique<server::Service>(def);
+    fs::create_directories(dir / "bots");
+    names = dir / "bots" / "names.json";
+    std::ofstream(names) << R"({"Muslim":["Aamir"],"Christian":["Joseph"],"hindu":["Ravi"],"Marathi":["Sai"],"Tamil":["Arun"],"Bengali":["Bappa"]})";
+  }
+  void TearDown() override {
+    app.reset();
+    http.reset();
+    if (service) service->Stop();
+    fs::remove_all(dir);
+  }
+  // Catalogue rows the test needs, written before the service starts.
+  void Catalogue(std::initializer_list<Tournament> rows) {
+    {
+      SQLite::Database db(dir / "service.db", SQLite::OPEN_READWRITE);
+      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+      for (const auto& t : rows) {
+        SQLite::Statement st(db,
+                             "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players,"
+                             " winner, winner_row, time, complexity, interval_minutes, bot, active, sort, created_at,"
+                             " updated_at) VALUES (?, ?, 'Carrom', 1, ?, ?, 2, 1, ?, 3, 1, 1, ?, 1, ?, ?, ?)");
+        st.bind(1, t.id);
+        st.bind(2, std::string("Carrom ") + t.id);
+        st.bind(3, t.betPaise);
+        st.bind(4, t.bonusPaise);
+        st.bind(5, "[" + std::to_string(t.betPaise * 18 / 10) + "]");
+        st.bind(6, t.bot ? 1 : 0);
+        st.bind(7, t.sort);
+        st.bind(8, static_cast<long long>(now));
+        st.bind(9, static_cast<long long>(now));
+        st.exec();
+      }
+    }
+    service->Start();
+    url = service->BaseUrl();
+    StartClient();
+  }
+
+  void StartClient() {
+    app = std::make_unique<engine::App>(clock);
+    http = std::make_unique<engine::HttpClient>(app->mainQueue());
+    os = std::make_unique<engine::RecordingOsServices>(app->mainQueue());
+    LobbyScreensDef def;
+    def.layouts = &layouts;
+    def.os = os.get();
+    def.longLived = [this](engine::App& a) {
+      if (core::DataManager::Instance == nullptr) {
+        core::DataManagerDef d;
+        d.prefs = &prefs;
+        d.http = http.get();
+        d.url = url;
+        a.CreateObject("DataManager")->AddComponent<core::DataManager>(d);
+        engine::GameObject* wait = a.CreateObject("WaitPanelManager");
+        wait->CreateChild("panelObj")->SetActive(false);
+        wait->AddComponent<core::WaitPanelManager>();
+      }
+      realtime::CreateRealtimeObjects(a, {url, os.get(), dir});
+    };
+    def.stateLookupUrl = url + "/sandbox/geo";
+    def.rooms = RealtimeRoomPort();
+    // The schedule itself is the service's: its "join" answer carries the room's waiting time.
+    def.secondsOfDay = [] { return 12 * 3600; };
+    RegisterLobbyScreens(*app, def);
+    app->RegisterScene("Carrom", [](engine::App& a) {
+      carrom::CarromScreenConfig config;
+      carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), config.layout);
+      carrom::CreateCarromScreen(a, config);
+    });
+    app->LoadScene("Studio");
+  }
+
+  void Frame() {
+    clock.Advance(1.0 / 60);
+    app->Frame();
+  }
+  // Frames until done, for at most `seconds` of real time.
+  bool Until(const std::function<bool()>& done, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  void Frames(double gameSeconds) {
+    for (double t = 0; t < gameSeconds; t += 1.0 / 60) Frame();
+  }
+  engine::GameObject* Node(const std::string& path) { return app->Find(path); }
+  bool Active(const std::string& path) {
+    auto* n = Node(path);
+    return n && n->activeInHierarchy();
+  }
+  std::string Shown(const std::string& path) {
+    auto* n = Node(path);
+    if (!n) return "<missing " + path + ">";
+    if (auto* t = n->GetComponent<engine::ui::Text>()) return t->text;
+    return "<no text>";
+  }
+  void Press(const std::string& path) {
+    auto* n = Node(path);
+    ASSERT_NE(n, nullptr) << path;
+    auto* b = n->GetComponent<engine::ui::Button>();
+    ASSERT_NE(b, nullptr) << path;
+    bool pressed = false;
+    app->Call([&] { pressed = b->Press(); });
+    ASSERT_TRUE(pressed) << path << " could not be pressed";
+  }
+  void Type(const std::string& path, const std::string& text) {
+    auto* f = Node(path) ? Node(path)->GetComponent<engine::ui::InputField>() : nullptr;
+    ASSERT_NE(f, nullptr) << path;
+    app->Call([&] { f->Type(text); });
+  }
+  // Blocking GET through the client's own HTTP client, pumping frames meanwhile.
+  nlohmann::json Get(const std::string& path, const std::string& token = {}) {
+    engine::HttpRequest r = engine::HttpRequest::Get(url + path);
+    if (!token.empty()) r.headers.push_back({"Authorization", "Bearer " + token});
+    std::optional<std::string> body;
+    http->Send(r, [&](const engine::HttpResponse& a) { body = a.body; });
+    EXPECT_TRUE(Until([&] { return body.has_value(); }));
+    return nlohmann::json::parse(body.value_or("null"), nullptr, false);
+  }
+  // The wallet as the service reports it.
+  nlohmann::json Wallet() { return Get("/api/v1/players/profile", prefs.GetString("token"))["data"]; }
+  static std::string Num(const nlohmann::json& v) {
+    return v.is_number() ? contract::DoubleText(v.get<double>()) : v.is_string() ? v.get<std::string>() : "";
+  }
+  core::DataManager& dm() { return *core::DataManager::Instance; }
+
+  // Studio logo, splash, phone sign-in with code and passcode, up to the lobby.
+  void SignInToLobby(const std::string& phone) {
+    EXPECT_EQ(app->sceneName(), "Studio");
+    Frames(2.7);
+    EXPECT_EQ(app->sceneName(), "Studio");
+    Frames(0.2);
+    EXPECT_EQ(app->sceneName(), "Splash");
+    Frames(2.1);
+    ASSERT_EQ(app->sceneName(), "Login");
+    Press("Login/ludoSignFirstScreenObj/LoginButtonClick");
+    Press("Login/mobileLoginScreenObj/MobileTickButtonClick");
+    Type("Login/mobileLoginScreenObj/mobileInput", phone);
+    Press("Login/mobileLoginScreenObj/Mobile_Number_Next_Button");
+    ASSERT_TRUE(Until([&] { return Active("Login/otpScreenObj"); })) << Shown("Login/mobileLoginScreenObj/msgText");
+    EXPECT_EQ(Shown("Login/mobileLoginScreenObj/msgText"), "You will recieve OTP code shortly.");
+    const auto otp = Get("/dev/otp?phone=91" + phone);
+    std::string code = otp.is_object() ? otp.value("code", std::string()) : std::string();
+    if (code.empty() && otp.is_object() && otp.contains("data") && otp["data"].is_object())
+      code = otp["data"].value("code", std::string());
+    ASSERT_EQ(code.size(), 4u) << otp.dump();
+    Type("Login/otpScreenObj/otpBoxInput", code);
+    ASSERT_TRUE(Until([&] { return Active("Login/otpScreenObj/tickImageObj"); })) << Shown("Login/otpScreenObj/msgOtpTxt");
+    EXPECT_EQ(prefs.GetString("mobilenumber"), phone);
+    EXPECT_FALSE(prefs.GetString("token").empty());
+    Press("Login/otpScreenObj/OTPNextButtonClick");
+    ASSERT_TRUE(Active("Login/aboutTellScreenObj"));
+    Type("Login/aboutTellScreenObj/nameInput", "Asha");
+    Press("Login/aboutTellScreenObj/About_NextButtonClick");
+    ASSERT_TRUE(Until([&] { return Active("Login/pinDialog"); }));
+    EXPECT_EQ(Shown("Login/pinDialog/pinDialogTitle"), "SET PASSCODE");
+    Type("Login/pinDialog/pinInputField", "4321");
+    Press("Login/pinDialog/PinDialogButtonClick");
+    ASSERT_TRUE(Until([&] { return Shown("Login/pinDialog/msgTextPin") == "Set Pin Successfully"; }))
+        << Shown("Login/pinDialog/msgTextPin");
+    ASSERT_TRUE(Until([&] { return app->sceneName() == "Main"; }));
+    EXPECT_EQ(prefs.GetString("LoginValue"), "Y");
+    // The header shows the service's numbers.
+    const auto w = Wallet();
+    ASSERT_TRUE(Until([&] { return !dm().playerData.balance.empty() && !MainMenuManager::Instance->tournamentData.empty(); }));
+    EXPECT_EQ(Shown("Main/header/balanceTopTxt"), dm().playerData.balance);
+    EXPECT_EQ(contract::ParseNumber(dm().playerData.deposit), contract::ParseNumber(Num(w["deposit"])));
+    EXPECT_EQ(Shown("Main/header/loudLearTopTxt").rfind("Asha", 0), 0u) << Shown("Main/header/loudLearTopTxt");
+    Press("Main/bottomPanel/Wallet");
+    EXPECT_EQ(Shown("Main/accountPanel/accountBonusTxt"), "\u20B9 " + dm().playerData.bonus);
+    Press("Main/bottomPanel/Home");
+    // Connected to the real-time server before entering.
+    Frames(0.5);
+  }
+
+  void OpenCarrom() {
+    Press("Main/homeView/GameButtonClick/Carrom");
+    ASSERT_TRUE(Active("Main/tournamentSecondObj"));
+    ASSERT_FALSE(MainMenuManager::Instance->tour_Datas.empty());
+  }
+  std::string Card(int i) { return "Main/tournamentSecondObj/cardRow/card" + std::to_string(i); }
+  void EnterCard(int i) {
+    Press(Card(i) + "/Tour_Second_PlayButtonClick");
+    EXPECT_EQ(Shown(Card(i) + "/entryAmount"), "JOINED");
+    ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 1; })) << "the service never seated the player";
+  }
+  double Deposit() { return contract::ParseNumber(Num(Wallet()["deposit"])).value_or(-1); }
+  double Bonus() { return contract::ParseNumber(Num(Wallet()["bonus"])).value_or(-1); }
+
+  fs::path dir, names;
+  std::unique_ptr<server::Service> service;
+  std::string url;
+  engine::ManualClock clock;
+  engine::MemoryPreferenceStore prefs;
+  engine::ui::LayoutLibrary layouts;
+  std::unique_ptr<engine::App> app;
+  std::unique_ptr<engine::HttpClient> http;
+  std::unique_ptr<engine::RecordingOsServices> os;
+};
+
+TEST_F(Road, PaidCardAloneWithComputerPlayersReachesTheCarromScreenAndBack) {
+  Catalogue({{"paid", 1000, 100, true, 0}});
+  SignInToLobby("9800000101");
+  const double depositBefore = Deposit(), bonusBefore = Bonus();
+  OpenCarrom();
+  EXPECT_EQ(Shown(Card(0) + "/entryAmount"), "\u20B9 10");
+  EXPECT_EQ(Shown(Card(0) + "/playerAndWinnerTxt"), "2 Player \u20221 Winner");
+  EnterCard(0);
+  // The fee: ₹1 from the bonus, ₹9 from the main balance.
+  ASSERT_TRUE(Until([&] { return Deposit() == depositBefore - 9 && Bonus() == bonusBefore - 1; }))
+      << Deposit() << " " << Bonus();
+  // The countdown reaches zero on the manual clock; a computer opponent fills the room.
+  ASSERT_TRUE(Until([&] { return TournamentLoadPanel::Instance != nullptr; }, 15));
+  EXPECT_EQ(dm().joinPlayerDatas.size(), 2u);
+  EXPECT_EQ(Shown("Main/parentObj/TournamentLoadPanel/winAmount"), "\u20B9 18");
+  Frames(0.1);
+  EXPECT_EQ(Shown("Main/parentObj/TournamentLoadPanel/timeTxt").rfind("Starting.....0", 0), 0u);
+  ASSERT_TRUE(Until([&] { return app->sceneName() == "Carrom"; }, 15));
+  EXPECT_NE(prefs.GetString("GameGetLinkData").find(":Carrom"), std::string::npos);
+  // Every way out of a match loads the lobby again; it shows what the service now reports.
+  app->LoadScene("Main");
+  ASSERT_TRUE(Until([&] { return app->sceneName() == "Main" && !dm().playerData.balance.empty(); }));
+  const auto w = Wallet();
+  ASSERT_TRUE(Until([&] { return contract::ParseNumber(dm().playerData.deposit) == contract::ParseNumber(Num(w["deposit"])); }));
+  EXPECT_EQ(Shown("Main/header/balanceTopTxt"), dm().playerData.balance);
+}
+
+TEST_F(Road, LowBalanceLeaveWithRefundAndAloneWithoutComputerPlayers) {
+  Catalogue({{"rich", 100000, 0, true, 0}, {"nobots", 1000, 0, false, 1}});
+  SignInToLobby("9800000102");
+  OpenCarrom();
+  // ₹1000 is more than deposit plus winnings: the low-balance panel, nothing entered.
+  Press(Card(0) + "/Tour_Second_PlayButtonClick");
+  EXPECT_TRUE(Active("Main/parentObj/LowBalance"));
+  EXPECT_TRUE(dm().tournamentID.empty());
+  Press("Main/parentObj/LowBalance/BackButtonClick");
+  Frames(0.1);
+
+  // Enter the second card, then leave it through the popup: the fee comes back.
+  const double before = Deposit();
+  Press("Main/tournamentSecondObj/tourRightBtn");
+  EnterCard(1);
+  ASSERT_TRUE(Until([&] { return Deposit() == before - 10; })) << Deposit();
+  Press("Main/tournamentSecondObj/Tour_Second_BackButtonClick");
+  ASSERT_TRUE(Active("Main/parentObj/LeaveTouramentPanel"));
+  EXPECT_EQ(Shown("Main/parentObj/LeaveTouramentPanel/message"), "Are you sure you want to leave this tournament?");
+  Press("Main/parentObj/LeaveTouramentPanel/LeaveButtonClick");
+  ASSERT_TRUE(Until([&] { return Deposit() == before; })) << Deposit();
+  EXPECT_TRUE(dm().tournamentID.empty());
+  EXPECT_TRUE(Active("Main/homeView"));
+
+  // Alone at zero without computer players: refund and the error panel.
+  OpenCarrom();
+  Press("Main/tournamentSecondObj/tourRightBtn");
+  EnterCard(1);
+  ASSERT_TRUE(Until([&] { return Deposit() == before - 10; })) << Deposit();
+  ASSERT_TRUE(Until([&] { return Node("Main/parentObj/TournamentError") != nullptr; }, 15));
+  EXPECT_TRUE(dm().tournamentID.empty());
+  EXPECT_TRUE(dm().joinPlayerDatas.empty());
+  ASSERT_TRUE(Until([&] { return Deposit() == before; })) << Deposit();
+  Press("Main/parentObj/TournamentError/BackButtonClick");
+  EXPECT_EQ(TournamentLoadPanel::Instance, nullptr);
+}
+
+}  // namespace
+}  // namespace lobby
