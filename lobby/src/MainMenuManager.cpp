@@ -196,7 +196,7 @@ void MainMenuManager::TopBarDataSet() {
   SetText(root, "header/loudLearTopTxt",
           p.firstName.empty() ? dm->GetDefaultPlayerName() : p.firstName + " " + p.lastName);
   SetText(root, "header/accountTopTxt", p.email);
-  if (!p.balance.empty()) SetText(root, "header/balanceTopTxt", p.balance);
+  if (!p.balance.empty()) SetText(root, "header/Top_Wallet_ButtonClick/balanceTopTxt", p.balance);
   UpdateAccountBalance();
 }
 

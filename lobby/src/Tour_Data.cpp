@@ -69,18 +69,18 @@ void Tour_Data::PlayerIncrease() {
 }
 
 void Tour_Data::FreeButtonShow() {
-  SetText("entryAmount", "FREE");
+  SetText("Tour_Second_PlayButtonClick/entryAmount", "FREE");
   SetText("gameTime", contract::FloatText(gameTiming) + " Min Game");
 }
 
 void Tour_Data::SimpleButton() {
-  SetText("entryAmount", RupeeText(betAmount));
+  SetText("Tour_Second_PlayButtonClick/entryAmount", RupeeText(betAmount));
   SetText("gameTime", contract::FloatText(gameTiming) + " Min Game");
 }
 
 void Tour_Data::JoinButton() {
   if (auto* img = Part<engine::ui::Image>(gameObject(), "Tour_Second_PlayButtonClick")) img->tint = {0.2f, 0.7f, 0.3f, 1};
-  SetText("entryAmount", "JOINED");
+  SetText("Tour_Second_PlayButtonClick/entryAmount", "JOINED");
 }
 
 void Tour_Data::ResetJoinButton() {

@@ -28,6 +28,7 @@
 #include "lobby/TournamentLoadPanel.h"
 #include "lobby/UiBinding.h"
 #include "realtime/RealtimeObjects.h"
+#include "realtime/SocketIOChannel.h"
 #include "server/Service.h"
 
 namespace lobby {
@@ -70,8 +71,10 @@ class Road : public ::testing::Test {
   void Catalogue(std::initializer_list<Tournament> rows) {
     {
       SQLite::Database db(dir / "service.db", SQLite::OPEN_READWRITE);
-      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch()).count();
+      // Only these rows; made at 00:59:56 within the hour, so a one-minute schedule reaches
+      // zero 4 s after the top of the hour the client's clock is held at.
+      db.exec("DELETE FROM tournaments");
+      const std::int64_t now = 1767229196000;
       for (const auto& t : rows) {
         SQLite::Statement st(db,
                              "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players,"
@@ -84,8 +87,8 @@ class Road : public ::testing::Test {
         st.bind(5, "[" + std::to_string(t.betPaise * 18 / 10) + "]");
         st.bind(6, t.bot ? 1 : 0);
         st.bind(7, t.sort);
-        st.bind(8, static_cast<long long>(now));
-        st.bind(9, static_cast<long long>(now));
+        st.bind(8, now);
+        st.bind(9, now);
         st.exec();
       }
     }
@@ -125,6 +128,10 @@ class Road : public ::testing::Test {
       carrom::CreateCarromScreen(a, config);
     });
     app->LoadScene("Studio");
+    // The connection opens on its own thread; its notice comes through the frame loop.
+    auto* channel = app->FindRoot("SocketIO")->GetComponent<realtime::SocketIOChannel>();
+    ASSERT_NE(channel, nullptr);
+    channel->OnStatus(realtime::ChannelStatus::Open, lifetime, [this](const std::string&) { connected = true; });
   }
 
   void Frame() {
@@ -224,14 +231,15 @@ class Road : public ::testing::Test {
     // The header shows the service's numbers.
     const auto w = Wallet();
     ASSERT_TRUE(Until([&] { return !dm().playerData.balance.empty() && !MainMenuManager::Instance->tournamentData.empty(); }));
-    EXPECT_EQ(Shown("Main/header/balanceTopTxt"), dm().playerData.balance);
+    EXPECT_EQ(Shown("Main/header/Top_Wallet_ButtonClick/balanceTopTxt"), dm().playerData.balance);
     EXPECT_EQ(contract::ParseNumber(dm().playerData.deposit), contract::ParseNumber(Num(w["deposit"])));
     EXPECT_EQ(Shown("Main/header/loudLearTopTxt").rfind("Asha", 0), 0u) << Shown("Main/header/loudLearTopTxt");
     Press("Main/bottomPanel/Wallet");
     EXPECT_EQ(Shown("Main/accountPanel/accountBonusTxt"), "\u20B9 " + dm().playerData.bonus);
+    // Home asks for the catalogue again; the cards are built from what has arrived.
     Press("Main/bottomPanel/Home");
-    // Connected to the real-time server before entering.
-    Frames(0.5);
+    ASSERT_TRUE(Until([&] { return !MainMenuManager::Instance->tournamentData.empty(); }));
+    ASSERT_TRUE(Until([&] { return connected; })) << "no real-time connection";
   }
 
   void OpenCarrom() {
@@ -242,7 +250,7 @@ class Road : public ::testing::Test {
   std::string Card(int i) { return "Main/tournamentSecondObj/cardRow/card" + std::to_string(i); }
   void EnterCard(int i) {
     Press(Card(i) + "/Tour_Second_PlayButtonClick");
-    EXPECT_EQ(Shown(Card(i) + "/entryAmount"), "JOINED");
+    EXPECT_EQ(Shown(Card(i) + "/Tour_Second_PlayButtonClick/entryAmount"), "JOINED");
     ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 1; })) << "the service never seated the player";
   }
   double Deposit() { return contract::ParseNumber(Num(Wallet()["deposit"])).value_or(-1); }
@@ -257,6 +265,8 @@ class Road : public ::testing::Test {
   std::unique_ptr<engine::App> app;
   std::unique_ptr<engine::HttpClient> http;
   std::unique_ptr<engine::RecordingOsServices> os;
+  engine::Lifetime lifetime;
+  bool connected = false;
 };
 
 TEST_F(Road, PaidCardAloneWithComputerPlayersReachesTheCarromScreenAndBack) {
@@ -264,7 +274,7 @@ TEST_F(Road, PaidCardAloneWithComputerPlayersReachesTheCarromScreenAndBack) {
   SignInToLobby("9800000101");
   const double depositBefore = Deposit(), bonusBefore = Bonus();
   OpenCarrom();
-  EXPECT_EQ(Shown(Card(0) + "/entryAmount"), "\u20B9 10");
+  EXPECT_EQ(Shown(Card(0) + "/Tour_Second_PlayButtonClick/entryAmount"), "\u20B9 10");
   EXPECT_EQ(Shown(Card(0) + "/playerAndWinnerTxt"), "2 Player \u20221 Winner");
   EnterCard(0);
   // The fee: ₹1 from the bonus, ₹9 from the main balance.
@@ -273,8 +283,8 @@ TEST_F(Road, PaidCardAloneWithComputerPlayersReachesTheCarromScreenAndBack) {
   // The countdown reaches zero on the manual clock; a computer opponent fills the room.
   ASSERT_TRUE(Until([&] { return TournamentLoadPanel::Instance != nullptr; }, 15));
   EXPECT_EQ(dm().joinPlayerDatas.size(), 2u);
-  EXPECT_EQ(Shown("Main/parentObj/TournamentLoadPanel/winAmount"), "\u20B9 18");
   Frames(0.1);
+  EXPECT_EQ(Shown("Main/parentObj/TournamentLoadPanel/winAmount"), "\u20B9 18");
   EXPECT_EQ(Shown("Main/parentObj/TournamentLoadPanel/timeTxt").rfind("Starting.....0", 0), 0u);
   ASSERT_TRUE(Until([&] { return app->sceneName() == "Carrom"; }, 15));
   EXPECT_NE(prefs.GetString("GameGetLinkData").find(":Carrom"), std::string::npos);
@@ -283,7 +293,7 @@ TEST_F(Road, PaidCardAloneWithComputerPlayersReachesTheCarromScreenAndBack) {
   ASSERT_TRUE(Until([&] { return app->sceneName() == "Main" && !dm().playerData.balance.empty(); }));
   const auto w = Wallet();
   ASSERT_TRUE(Until([&] { return contract::ParseNumber(dm().playerData.deposit) == contract::ParseNumber(Num(w["deposit"])); }));
-  EXPECT_EQ(Shown("Main/header/balanceTopTxt"), dm().playerData.balance);
+  EXPECT_EQ(Shown("Main/header/Top_Wallet_ButtonClick/balanceTopTxt"), dm().playerData.balance);
 }
 
 TEST_F(Road, LowBalanceLeaveWithRefundAndAloneWithoutComputerPlayers) {
