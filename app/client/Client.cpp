@@ -13,6 +13,7 @@
 #include "engine/os/DesktopOsServices.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/RealtimeRooms.h"
+#include "realtime/CarromWiring.h"
 #include "realtime/RealtimeObjects.h"
 #include "engine/log/DebugLog.h"
 #include "engine/store/ProfilePaths.h"
@@ -168,16 +169,7 @@ void Client::RegisterScreens() {
     carrom::CarromLayout layout;
     carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
     // Sent messages go through the run's connection object; received ones come back through it.
-    using realtime::TestSocketIO;
-    const float minutes = TestSocketIO::Instace && TestSocketIO::Instace->playTime > 0
-                              ? TestSocketIO::Instace->playTime : 5.0f;
-    auto config = carrom::CarromConfigFromCore(
-        std::move(layout), minutes,
-        [] { return TestSocketIO::Instace ? TestSocketIO::Instace->roomid : std::string(); },
-        [](const std::string& ev, const nlohmann::ordered_json& data) {
-          if (TestSocketIO::Instace) TestSocketIO::Instace->Senddata(ev, data);
-        });
-    if (config.playerNo != 2) config.playerNo = 1;  // opened without a seat: play the near side
+    auto config = realtime::CarromConfigFromRealtime(std::move(layout));
     engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
     if (result != nullptr) config.showResult = [result] { result->SetActive(true); };
     carrom::CreateCarromScreen(app, std::move(config));

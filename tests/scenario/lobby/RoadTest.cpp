@@ -10,6 +10,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "boardgames/MatchWinManager.h"
+#include "boardgames/MatchWinWiring.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "contract/NumberText.h"
@@ -27,8 +29,11 @@
 #include "lobby/Tour_Data.h"
 #include "lobby/TournamentLoadPanel.h"
 #include "lobby/UiBinding.h"
+#include "realtime/BotManager.h"
+#include "realtime/CarromWiring.h"
 #include "realtime/RealtimeObjects.h"
 #include "realtime/SocketIOChannel.h"
+#include "realtime/TestSocketIO.h"
 #include "server/Service.h"
 
 namespace lobby {
@@ -42,6 +47,7 @@ struct Tournament {
   int bonusPaise;
   bool bot;
   int sort;
+  double minutes = 3;  // match length
 };
 
 class Road : public ::testing::Test {
@@ -79,16 +85,17 @@ class Road : public ::testing::Test {
         SQLite::Statement st(db,
                              "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players,"
                              " winner, winner_row, time, complexity, interval_minutes, bot, active, sort, created_at,"
-                             " updated_at) VALUES (?, ?, 'Carrom', 1, ?, ?, 2, 1, ?, 3, 1, 1, ?, 1, ?, ?, ?)");
+                             " updated_at) VALUES (?, ?, 'Carrom', 1, ?, ?, 2, 1, ?, ?, 1, 1, ?, 1, ?, ?, ?)");
         st.bind(1, t.id);
         st.bind(2, std::string("Carrom ") + t.id);
         st.bind(3, t.betPaise);
         st.bind(4, t.bonusPaise);
         st.bind(5, "[" + std::to_string(t.betPaise * 18 / 10) + "]");
-        st.bind(6, t.bot ? 1 : 0);
-        st.bind(7, t.sort);
-        st.bind(8, now);
+        st.bind(6, t.minutes);
+        st.bind(7, t.bot ? 1 : 0);
+        st.bind(8, t.sort);
         st.bind(9, now);
+        st.bind(10, now);
         st.exec();
       }
     }
@@ -122,10 +129,15 @@ class Road : public ::testing::Test {
     // The schedule itself is the service's: its "join" answer carries the room's waiting time.
     def.secondsOfDay = [] { return 12 * 3600; };
     RegisterLobbyScreens(*app, def);
-    app->RegisterScene("Carrom", [](engine::App& a) {
-      carrom::CarromScreenConfig config;
-      carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), config.layout);
-      carrom::CreateCarromScreen(a, config);
+    // The match screen as the program makes it: settings from the long-lived objects, messages
+    // through the run's connection, the result panel over it.
+    app->RegisterScene("Carrom", [this](engine::App& a) {
+      carrom::CarromLayout layout;
+      carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
+      auto config = realtime::CarromConfigFromRealtime(std::move(layout));
+      engine::GameObject* result = boardgames::CreateMatchWinPanel(a, layouts, boardgames::MatchWinHooksFromRealtime());
+      if (result != nullptr) config.showResult = [result] { result->SetActive(true); };
+      carrom::CreateCarromScreen(a, std::move(config));
     });
     app->LoadScene("Studio");
     // The connection opens on its own thread; its notice comes through the frame loop.
@@ -240,6 +252,14 @@ class Road : public ::testing::Test {
     Press("Main/bottomPanel/Home");
     ASSERT_TRUE(Until([&] { return !MainMenuManager::Instance->tournamentData.empty(); }));
     ASSERT_TRUE(Until([&] { return connected; })) << "no real-time connection";
+    // Computer players' pictures come with the service's maintenance answer; until the lobby
+    // makes that check itself, the test hands them over.
+    auto& pictures = realtime::BotManager::Instance->botUser_Profile_URL;
+    if (pictures.empty()) {
+      const auto answer = Get("/api/v1/auth/maintanance");
+      for (const auto& p : answer["data"]["bot_profile"]) pictures.push_back(p.get<std::string>());
+    }
+    ASSERT_FALSE(pictures.empty());
   }
 
   void OpenCarrom() {
@@ -269,31 +289,82 @@ class Road : public ::testing::Test {
   bool connected = false;
 };
 
-TEST_F(Road, PaidCardAloneWithComputerPlayersReachesTheCarromScreenAndBack) {
-  Catalogue({{"paid", 1000, 100, true, 0}});
+TEST_F(Road, PaidCardAloneWithComputerPlayersPlaysToTheResultAndBack) {
+  // A match of 0.05 minutes: its clock runs out a few seconds after the board opens.
+  Catalogue({{"paid", 1000, 100, true, 0, 0.05}});
   SignInToLobby("9800000101");
   const double depositBefore = Deposit(), bonusBefore = Bonus();
+  const double winningsBefore = contract::ParseNumber(dm().playerData.winings).value_or(-1);
   OpenCarrom();
   EXPECT_EQ(Shown(Card(0) + "/Tour_Second_PlayButtonClick/entryAmount"), "\u20B9 10");
   EXPECT_EQ(Shown(Card(0) + "/playerAndWinnerTxt"), "2 Player \u20221 Winner");
+  EXPECT_EQ(Shown(Card(0) + "/winningAmount"), "\u20B9 18");
   EnterCard(0);
   // The fee: ₹1 from the bonus, ₹9 from the main balance.
   ASSERT_TRUE(Until([&] { return Deposit() == depositBefore - 9 && Bonus() == bonusBefore - 1; }))
       << Deposit() << " " << Bonus();
   // The countdown reaches zero on the manual clock; a computer opponent fills the room.
   ASSERT_TRUE(Until([&] { return TournamentLoadPanel::Instance != nullptr; }, 15));
-  EXPECT_EQ(dm().joinPlayerDatas.size(), 2u);
+  ASSERT_EQ(dm().joinPlayerDatas.size(), 2u);
+  EXPECT_TRUE(realtime::BotManager::Instance->isConnectBot);
   Frames(0.1);
-  EXPECT_EQ(Shown("Main/parentObj/TournamentLoadPanel/winAmount"), "\u20B9 18");
-  EXPECT_EQ(Shown("Main/parentObj/TournamentLoadPanel/timeTxt").rfind("Starting.....0", 0), 0u);
+  const std::string room = "Main/parentObj/TournamentLoadPanel/";
+  EXPECT_EQ(Shown(room + "winAmount"), "\u20B9 18");
+  EXPECT_EQ(Shown(room + "player2Obj/slot1/name"), "Asha");
+  EXPECT_EQ(Shown(room + "player2Obj/slot2/name"), dm().joinPlayerDatas[1].userName);
+  EXPECT_EQ(Shown(room + "player2Obj/slot1/amount"), "10");
+  EXPECT_EQ(Shown(room + "timeTxt").rfind("Starting.....0", 0), 0u) << Shown(room + "timeTxt");
   ASSERT_TRUE(Until([&] { return app->sceneName() == "Carrom"; }, 15));
-  EXPECT_NE(prefs.GetString("GameGetLinkData").find(":Carrom"), std::string::npos);
-  // Every way out of a match loads the lobby again; it shows what the service now reports.
-  app->LoadScene("Main");
-  ASSERT_TRUE(Until([&] { return app->sceneName() == "Main" && !dm().playerData.balance.empty(); }));
+  EXPECT_EQ(prefs.GetString("GameGetLinkData"), "none:Carrom");
+  // Nobody scores before the clock ends: a tie, half the prize each.
+  ASSERT_TRUE(Until([&] { return Active("MatchWinManager"); }, 20)) << "no result screen";
+  EXPECT_EQ(Shown("MatchWinManager/rankTxtMain"), "Congratulations");
+  EXPECT_EQ(Shown("MatchWinManager/wonTitleMain"), "YOU WON \u20B99");
+  ASSERT_TRUE(Until([&] { return contract::ParseNumber(Num(Wallet()["winings"])) == winningsBefore + 9; }))
+      << Wallet().dump();
+  // Its home button leads back to the lobby, which shows what the service now reports.
+  Press("MatchWinManager/HomeButtonClick");
+  ASSERT_TRUE(Until([&] { return app->sceneName() == "Main"; }));
+  EXPECT_TRUE(dm().tournamentID.empty());
+  EXPECT_TRUE(realtime::TestSocketIO::Instace->roomid.empty());
   const auto w = Wallet();
-  ASSERT_TRUE(Until([&] { return contract::ParseNumber(dm().playerData.deposit) == contract::ParseNumber(Num(w["deposit"])); }));
+  ASSERT_TRUE(Until([&] {
+    return contract::ParseNumber(dm().playerData.winings) == contract::ParseNumber(Num(w["winings"])) &&
+           contract::ParseNumber(dm().playerData.deposit) == contract::ParseNumber(Num(w["deposit"]));
+  }));
+  Frames(0.1);
   EXPECT_EQ(Shown("Main/header/Top_Wallet_ButtonClick/balanceTopTxt"), dm().playerData.balance);
+  // The match is in the recent-games row.
+  EXPECT_TRUE(Active("Main/homeView/recentObjs/recentBtn1"));
+  EXPECT_FALSE(Active("Main/homeView/recentObjs/recentBtn2"));
+  EXPECT_EQ(Shown("Main/homeView/recentObjs/recentBtn1/label"), "Carrom");
+}
+
+TEST_F(Road, FreeCardLeftThroughTheInMatchMenuReturnsToTheLobby) {
+  Catalogue({{"free", 0, 0, true, 0}});
+  SignInToLobby("9800000103");
+  const double depositBefore = Deposit();
+  EXPECT_FALSE(Active("Main/homeView/recentObjs"));
+  OpenCarrom();
+  EXPECT_EQ(Shown(Card(0) + "/Tour_Second_PlayButtonClick/entryAmount"), "FREE");
+  EnterCard(0);
+  ASSERT_TRUE(Until([&] { return app->sceneName() == "Carrom"; }, 20));
+  // Menu, lobby, then the confirming choice of the exit panel (made as the board starts).
+  ASSERT_TRUE(Until([&] { return Node("Carrom/MenuButtonClick") != nullptr; }));
+  Press("Carrom/MenuButtonClick");
+  ASSERT_TRUE(Active("Carrom/menuScreenObj"));
+  Press("Carrom/menuScreenObj/LobbyButtonClick");
+  ASSERT_TRUE(Active("Carrom/exitPanel"));
+  Press("Carrom/exitPanel/MenuSubButtonClick (1)");
+  ASSERT_TRUE(Until([&] { return app->sceneName() == "Main"; }));
+  EXPECT_TRUE(realtime::TestSocketIO::Instace->roomid.empty());
+  EXPECT_EQ(Deposit(), depositBefore);
+  // The tile of the recent row opens the same game's tournaments again.
+  ASSERT_TRUE(Until([&] { return !MainMenuManager::Instance->tournamentData.empty(); }));
+  ASSERT_TRUE(Active("Main/homeView/recentObjs/recentBtn1"));
+  Press("Main/homeView/recentObjs/recentBtn1");
+  EXPECT_TRUE(Active("Main/tournamentSecondObj"));
+  EXPECT_EQ(Shown(Card(0) + "/Tour_Second_PlayButtonClick/entryAmount"), "FREE");
 }
 
 TEST_F(Road, LowBalanceLeaveWithRefundAndAloneWithoutComputerPlayers) {
