@@ -127,6 +127,7 @@ Client::Client(ClientOptions options) : options_(std::move(options)) {
   osOptions.backendUrl = settings_.BackendUrl();
   os_ = std::make_unique<engine::DesktopOsServices>(app_->mainQueue(), osOptions);
   google_ = std::make_unique<engine::DesktopGoogleSignIn>(app_->mainQueue(), engine::DesktopTestAccount(settings_));
+  storeUpdates_ = std::make_unique<engine::DesktopStoreUpdates>(app_->mainQueue());
   layouts_.SetSpriteResolver([this](const std::string& name) { return sprites_.Get(name); });
   RegisterScreens();
 }
@@ -152,6 +153,7 @@ void Client::RegisterScreens() {
   lobby.layouts = &layouts_;
   lobby.os = os_.get();
   lobby.google = google_.get();
+  lobby.store = storeUpdates_.get();
   // DataManager, the wait overlay and the sound players live from the first screen on.
   lobby.longLived = [this](engine::App& app) {
     core::CreateCoreObjects(app, MakeCoreServices());

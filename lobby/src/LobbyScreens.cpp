@@ -1,10 +1,17 @@
 // Screen builders of the lobby folder.
 #include "lobby/LobbyScreens.h"
 
+#include "backend/CheckMaintainServer.h"
+#include "backend/InAppUpdateGoogle.h"
+#include "backend/InternetPanel.h"
+#include "backend/ServiceStatusObjects.h"
 #include "engine/log/DebugLog.h"
+#include "lobby/BBCanvas.h"
 #include "lobby/LoginManager.h"
 #include "lobby/MainMenuManager.h"
+#include "lobby/PullRefresh.h"
 #include "lobby/StartupScreens.h"
+#include "lobby/UiBinding.h"
 
 namespace lobby {
 
@@ -12,6 +19,7 @@ namespace {
 
 engine::GameObject* Root(engine::App& app, const LobbyScreensDef& def, const char* name) {
   if (def.longLived) def.longLived(app);
+  backend::CreateServiceStatusObjects(app, {def.os, def.layouts});
   auto* root = def.layouts->InstantiateRoot(app, name);
   if (root == nullptr) {
     engine::Log().Line("screen ", name, ": ", def.layouts->error());
@@ -20,13 +28,45 @@ engine::GameObject* Root(engine::App& app, const LobbyScreensDef& def, const cha
   return root;
 }
 
+// The maintenance panel on top of the lobby, and the two service checks of its start.
+void AddServiceChecks(engine::GameObject* root, const LobbyScreensDef& def) {
+  auto* check = root->AddComponent<backend::CheckMaintainServer>();
+  check->serverMaintain = def.layouts->Instantiate("panels/ServerMaintain", root);
+  if (check->serverMaintain != nullptr) {
+    check->serverMaintain->SetName("serverMaintain");
+    check->serverMaintain->SetActive(false);
+    OnClick(check->serverMaintain, "GetMaintanance", [check] {
+      ButtonClick();
+      check->GetMaintanance();
+      check->GetPage();
+    });
+  }
+  root->AddComponent<backend::InAppUpdateGoogle>(def.store);
+}
+
+// Pull to refresh over the whole home view.
+void AddPullRefresh(engine::GameObject* root) {
+  auto* home = root->Find("homeView");
+  if (home == nullptr) return;
+  auto* pull = home->AddComponent<PullRefresh>(home->Find("refreshHolder/refreshIndicator"),
+                                                home->Find("refreshHolder/refreshIndicator/rotatingImage"));
+  pull->refresh = [] {
+    if (MainMenuManager::Instance) MainMenuManager::Instance->RefreshButtonClick();
+  };
+}
+
 }  // namespace
 
 void RegisterLobbyScreens(engine::App& app, const LobbyScreensDef& def) {
+  // The watcher's panels join the lobby's overlay list while the lobby shows.
+  backend::InternetPanel::screenStack = []() -> std::vector<engine::GameObject*>* {
+    return MainMenuManager::Instance ? &MainMenuManager::Instance->screenObj : nullptr;
+  };
   app.RegisterScene(kStudioScreen, [def](engine::App& a) { Root(a, def, kStudioScreen)->AddComponent<StudioSplash>(); });
   app.RegisterScene(kSplashScreen, [def](engine::App& a) {
     auto* root = Root(a, def, kSplashScreen);
     root->AddComponent<Splash>();
+    root->AddComponent<BBCanvas>();
     if (auto* spinner = root->FindChild("spinner")) spinner->AddComponent<Rotate>();
     if (auto* wait = root->FindChild("waitText")) wait->AddComponent<SimpleTextAnimation>();
   });
@@ -38,6 +78,8 @@ void RegisterLobbyScreens(engine::App& app, const LobbyScreensDef& def) {
   app.RegisterScene(kMainScreen, [def](engine::App& a) {
     auto* root = Root(a, def, kMainScreen);
     root->AddComponent<MainMenuManager>(MainMenuDef{def.layouts, def.os, def.rooms, def.secondsOfDay, def.random});
+    AddServiceChecks(root, def);
+    AddPullRefresh(root);
   });
 }
 

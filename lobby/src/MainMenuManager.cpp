@@ -123,6 +123,7 @@ void MainMenuManager::Start() {
   if (Data()) Data()->joinPlayerDatas.clear();
   SelectTab("Home");
   OpenHome();
+  if (Data()) Data()->GetVersionUpdateAsync();
 }
 
 void MainMenuManager::BindControls() {
@@ -173,6 +174,7 @@ void MainMenuManager::BindControls() {
   OnClick(root, "tournamentSecondObj/Tour_Second_BackButtonClick", [this] { Tour_Second_BackButtonClick(); });
   OnClick(root, "tournamentSecondObj/tourRightBtn", [this] { Second_Tournament_Right_ButtonClick(); });
   OnClick(root, "tournamentSecondObj/tourLeftBtn", [this] { Second_Tournament_Left_ButtonClick(); });
+  BindModeControls();
 }
 
 // --- Header, tabs, wallet ---

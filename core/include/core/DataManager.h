@@ -199,8 +199,10 @@ class DataManager : public engine::SingleInstance<DataManager> {
                            int winner, const std::string& gameId, const std::string& note,
                            const std::string& players, const std::string& status);
 
-  // --- Not built yet: declared so its owner fills it in (no definition on purpose) ---
-  // Version check (the service-status work).
+  // --- Version check ---
+  // Without a token only logs. Otherwise fetches the version list in the background, sets
+  // appVersion and appLink and asks the connectivity watcher to compare. Defined with the
+  // watcher (library vantrelo_backend), which whoever calls it links. Main thread.
   void GetVersionUpdateAsync();
 
   // The request layer; only when the def gave an HTTP client (asserts otherwise).

@@ -7,6 +7,7 @@
 
 #include "engine/os/GoogleSignIn.h"
 #include "engine/os/OsServices.h"
+#include "engine/os/StoreUpdates.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Layout.h"
 #include "lobby/RoomPort.h"
@@ -17,6 +18,7 @@ struct LobbyScreensDef {
   engine::ui::LayoutLibrary* layouts = nullptr;       // required
   engine::OsServices* os = nullptr;
   engine::GoogleSignIn* google = nullptr;
+  engine::StoreUpdates* store = nullptr;              // the lobby's store update check; null: none
   // Makes the long-lived objects of every screen (DataManager, sound players, ...).
   std::function<void(engine::App&)> longLived;
   std::string termUrl, stateLookupUrl;

@@ -102,6 +102,21 @@ class MainMenuManager : public engine::Behaviour {
   // The waiting room's hand-over: loads the game screen with activation held back.
   engine::Routine LoadScene();
 
+  // Rules pages of the tournament screen.
+  int ruleScreenNo = 0;
+  void Tour_Second_RuleButtonClick();
+  void Rule_Left_ButtonClick();
+  void Rule_Right_ButtonClick();
+  void Rule_Close_ButtonClick();
+
+  // The mode list: 1, 2 or 3 from the home view's centre buttons.
+  void Home_CenterButton_Click(int mode);
+  void OpenLobbyPanel(int mode);
+  void Lobby_Back_ButtonClick();
+
+  // A short-lived pop-up over the lobby that grows in and goes after popupDuration.
+  void ShowSuccessPopup();
+
   // A plain panel for the parts of the lobby that are not built yet.
   engine::GameObject* OpenPlaceholder(const std::string& title);
   // Opens a template under parentObj and lists it in screenObj.
@@ -112,6 +127,8 @@ class MainMenuManager : public engine::Behaviour {
 
  private:
   void BindControls();
+  void BindModeControls();
+  void RuleScreenShow();
   void SelectTab(const std::string& name);
   void GetNotifications();
   void PagerButtons();
