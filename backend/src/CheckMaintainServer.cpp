@@ -51,6 +51,10 @@ void CheckMaintainServer::GetMaintanances() {
                        }
                        ShowPanel(false);
                        app().SetTimeScale(1);
+                       if (!reached_ && onServiceReached) {
+                         reached_ = true;
+                         onServiceReached();
+                       }
                      });
 }
 

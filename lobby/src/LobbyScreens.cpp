@@ -5,6 +5,7 @@
 #include "backend/InAppUpdateGoogle.h"
 #include "backend/InternetPanel.h"
 #include "backend/ServiceStatusObjects.h"
+#include "core/DataManager.h"
 #include "engine/log/DebugLog.h"
 #include "lobby/BBCanvas.h"
 #include "lobby/LoginManager.h"
@@ -31,6 +32,10 @@ engine::GameObject* Root(engine::App& app, const LobbyScreensDef& def, const cha
 // The maintenance panel on top of the lobby, and the two service checks of its start.
 void AddServiceChecks(engine::GameObject* root, const LobbyScreensDef& def) {
   auto* check = root->AddComponent<backend::CheckMaintainServer>();
+  // Once per lobby start, after sign-in (the check itself needs the token).
+  check->onServiceReached = [] {
+    if (core::DataManager::Instance) core::DataManager::Instance->GetVersionUpdateAsync();
+  };
   check->serverMaintain = def.layouts->Instantiate("panels/ServerMaintain", root);
   if (check->serverMaintain != nullptr) {
     check->serverMaintain->SetName("serverMaintain");

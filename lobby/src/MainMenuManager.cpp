@@ -123,7 +123,6 @@ void MainMenuManager::Start() {
   if (Data()) Data()->joinPlayerDatas.clear();
   SelectTab("Home");
   OpenHome();
-  if (Data()) Data()->GetVersionUpdateAsync();
 }
 
 void MainMenuManager::BindControls() {

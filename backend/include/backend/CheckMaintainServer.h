@@ -1,6 +1,8 @@
 // The maintenance check and the winner feed: the maintenance panel when the service cannot be reached.
 #pragma once
 
+#include <functional>
+
 #include "engine/runtime/Behaviour.h"
 #include "engine/runtime/GameObject.h"
 
@@ -12,6 +14,9 @@ class CheckMaintainServer : public engine::Behaviour {
  public:
   // The maintenance panel (build-time content); null: nothing to show.
   engine::GameObject* serverMaintain = nullptr;
+  // Runs once, on the first answer of the maintenance check while this screen shows (the
+  // lobby starts its version check there, so the two never race for the game clock).
+  std::function<void()> onServiceReached;
 
   void Start() override;
 
@@ -23,6 +28,8 @@ class CheckMaintainServer : public engine::Behaviour {
   void GetMaintanances();
   void GetPages();
   void ShowPanel(bool shown);
+
+  bool reached_ = false;
 };
 
 }  // namespace backend
