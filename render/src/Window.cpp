@@ -366,10 +366,14 @@ struct Window::Impl {
       app.input().SetWorldToScreen(nullptr);
     }
     items.clear();
-    for (const auto& root : app.roots()) {
-      if (board != nullptr && root->name() == board->RootName()) continue;
-      LayoutRoot(*root, w, h, items);
-    }
+    // The screen first, then the long-lived objects: their overlays (the wait overlay, the
+    // connection and update panels) cover whatever screen shows.
+    for (const bool persistent : {false, true})
+      for (const auto& root : app.roots()) {
+        if (root->persistent() != persistent) continue;
+        if (board != nullptr && root->name() == board->RootName()) continue;
+        LayoutRoot(*root, w, h, items);
+      }
     for (const auto& it : items) DrawItem(it);
     painter->SetClip(nullptr);
     if (dropdown.get()) DrawDropdownList(w, h);
