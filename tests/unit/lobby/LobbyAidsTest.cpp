@@ -143,9 +143,10 @@ TEST_F(LobbyMain, ModeListBoxesByMode) {
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(GetText(boxes[i], "titleTxt"), want[i].title);
-    EXPECT_EQ(GetText(boxes[i], "entryAmount"), want[i].entry);
+    EXPECT_EQ(GetText(boxes[i], "Tour_Second_PlayButtonClick/entryAmount"), want[i].entry);
     EXPECT_EQ(GetText(boxes[i], "timeTxt"), want[i].time);
     EXPECT_EQ(GetText(boxes[i], "joiningPlayers"), want[i].joined);
+    EXPECT_EQ(Part<engine::ui::Button>(boxes[i], "Tour_Second_PlayButtonClick"), nullptr) << "no entry from a box";
   }
   // No countdown runs in a box.
   RunFor(2);
@@ -154,7 +155,7 @@ TEST_F(LobbyMain, ModeListBoxesByMode) {
   // Another mode replaces the boxes; a mode without records says so.
   Call([this] { lobby->Home_CenterButton_Click(2); });
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(GetText(Boxes()[0], "entryAmount"), "FREE");
+  EXPECT_EQ(GetText(Boxes()[0], "Tour_Second_PlayButtonClick/entryAmount"), "FREE");
   Call([this] { lobby->Home_CenterButton_Click(3); });
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(message(), "No Tournament Available...");
