@@ -10,6 +10,8 @@
 
 namespace server {
 
+std::string BuildVersion() { return VANTRELO_VERSION; }
+
 Settings LoadSettingsFile(const std::string& path, Settings s) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read settings file " + path);

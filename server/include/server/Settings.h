@@ -7,6 +7,10 @@
 
 namespace server {
 
+// No side effects. This build's version, the one the client reports as installed: what the
+// service publishes unless told otherwise, so a local run never asks for an update.
+std::string BuildVersion();
+
 struct Settings {
   // Addresses the service hands out (gateway pages, pictures). Empty: "http://<host>:<port>".
   std::string publicBaseUrl;
@@ -32,7 +36,7 @@ struct Settings {
   double minWithdraw = 10;
   double adminCommission = 10;  // percent, informational
   std::vector<std::string> botProfiles;  // empty: the seeded pictures
-  std::string appVersion = "0.1.0";
+  std::string appVersion = BuildVersion();  // empty: no version published (an empty list)
   std::string appLink = "https://vantrelo.example/download";
   std::string terms = "Terms of service: play fair, one account per person, 18+ only.";
   std::string policy = "Privacy policy: we store only what the service needs to run your account.";

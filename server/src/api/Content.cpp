@@ -268,6 +268,7 @@ Response Api::WinnerFeed(const Request&) {
 Response Api::Versions(const Request& r) {
   return db_.Write([&](Db& d) {
     Authed(d, r);
+    if (def_.settings.appVersion.empty()) return Ok(json::array());
     return Ok(json::array({json{{"versionControle", def_.settings.appVersion}, {"appLink", def_.settings.appLink}}}));
   });
 }

@@ -203,7 +203,7 @@ TEST(ServerStatus, MaintenanceVersionsAndPages) {
   const kit::Player p = s.SignUp(kPhone);
   Reply v = c.Get("/api/v1/players/versionlist", p.token);
   ASSERT_TRUE(v.success()) << v.body;
-  EXPECT_FALSE(v.data()[0]["versionControle"].get<std::string>().empty());
+  EXPECT_EQ(v.data()[0]["versionControle"], server::BuildVersion()) << "a local run publishes its own build";
   EXPECT_FALSE(v.data()[0]["appLink"].get<std::string>().empty());
   Reply page = c.Get("/api/v1/players/page", p.token);
   EXPECT_TRUE(page.data().contains("terms"));

@@ -221,7 +221,7 @@ TEST_F(StatusLobby, UpdatePromptForAnyOtherPublishedVersion) {
   struct Case {
     const char* published;
     bool prompt;
-  } cases[] = {{"0.1.0", false}, {"0.0.9", true}, {"0.2.0", true}};
+  } cases[] = {{"0.1.0", false}, {"0.0.9", true}, {"0.2.0", true}, {"", false}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.published);
@@ -231,15 +231,28 @@ TEST_F(StatusLobby, UpdatePromptForAnyOtherPublishedVersion) {
     StartService(settings);
     if (n == 0) RegisterScreens();
     os.version = "0.1.0";
-    SignUp("91981234567" + std::to_string(n++));
-    core::DataManager::Instance->appVersion.clear();
+    SignUp("91981234567" + std::to_string(n));
+    auto& dm = *core::DataManager::Instance;
+    dm.appVersion.clear();
+    if (n++ == 0) {
+      // Before the lobby has ever shown there is no watcher to compare.
+      const auto mark = LogMark();
+      app.Call([&dm] { dm.GetVersionUpdateAsync(); });
+      ASSERT_TRUE(FramesUntil(
+          [&] { return LoggedFrom(mark, "InternetManager.Instance is null. Unable to check for version update."); }));
+      EXPECT_EQ(dm.appVersion, c.published) << "the published version is kept all the same";
+      dm.appVersion.clear();
+    }
     const auto mark = LogMark();
     app.SetTimeScale(1);
     OpenLobby();
-    auto& dm = *core::DataManager::Instance;
-    ASSERT_TRUE(FramesUntil([&] { return dm.appVersion == c.published; }));
+    if (*c.published == 0) {
+      ASSERT_TRUE(FramesUntil([&] { return LoggedFrom(mark, "No data in the response array."); }));
+    } else {
+      ASSERT_TRUE(FramesUntil([&] { return dm.appVersion == c.published; }));
+      EXPECT_EQ(dm.appLink, settings.appLink);
+    }
     for (int i = 0; i < 5; ++i) Frame();
-    EXPECT_EQ(dm.appLink, settings.appLink);
     EXPECT_EQ(LoggedFrom(mark, "New Version available"), c.prompt);
     EXPECT_EQ(app.timeScale(), c.prompt ? 0 : 1);
     const auto panels = WatcherPanels();
