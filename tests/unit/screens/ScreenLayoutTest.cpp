@@ -1,0 +1,209 @@
+// Every screen and panel laid out at 9:16, 9:18 and 9:20 in the orientation the screen asks for:
+// no two sibling texts or controls overlap and none leaves the window (from the computed rects).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boardgames/MatchWinManager.h"
+#include "carrom/CarromLayout.h"
+#include "carrom/CarromScreen.h"
+#include "core/CoreObjects.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/os/RecordingOsServices.h"
+#include "engine/runtime/App.h"
+#include "engine/store/MemoryPreferenceStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+#include "lobby/LobbyScreens.h"
+#include "lobby/MainMenuManager.h"
+#include "render/Sprites.h"
+#include "render/UiLayout.h"
+
+namespace {
+
+using render::PixelRect;
+using render::UiItem;
+
+bool IsControl(const engine::GameObject& n) {
+  return n.GetComponent<engine::ui::Text>() || n.GetComponent<engine::ui::Button>() ||
+         n.GetComponent<engine::ui::InputField>() || n.GetComponent<engine::ui::Dropdown>();
+}
+bool IsButton(const engine::GameObject& n) {
+  return n.GetComponent<engine::ui::Button>() || n.GetComponent<engine::ui::InputField>() ||
+         n.GetComponent<engine::ui::Dropdown>();
+}
+
+constexpr float kSlack = 1.0f;  // pixels of rounding allowed at every edge
+
+float Overlap(float a0, float a1, float b0, float b1) { return std::min(a1, b1) - std::max(a0, b0); }
+bool Overlaps(const PixelRect& a, const PixelRect& b) {
+  return Overlap(a.x, a.x + a.w, b.x, b.x + b.w) > kSlack && Overlap(a.y, a.y + a.h, b.y, b.y + b.h) > kSlack;
+}
+bool Inside(const PixelRect& in, const PixelRect& out) {
+  return in.x >= out.x - kSlack && in.y >= out.y - kSlack && in.x + in.w <= out.x + out.w + kSlack &&
+         in.y + in.h <= out.y + out.h + kSlack;
+}
+std::string Show(const PixelRect& r) {
+  return "[" + std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" +
+         std::to_string(int(r.h)) + "]";
+}
+std::string PathOf(const engine::GameObject* n) {
+  std::string p = n->name();
+  for (auto* up = n->parent(); up != nullptr; up = up->parent()) p = up->name() + "/" + p;
+  return p;
+}
+
+// The faults of one laid-out window, one line each.
+std::vector<std::string> Faults(const std::vector<UiItem>& items, int w, int h) {
+  std::vector<std::string> out;
+  const PixelRect window{0, 0, float(w), float(h)};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const UiItem& a = items[i];
+    if (!IsControl(*a.node) || a.rect.w <= 0 || a.rect.h <= 0) continue;
+    // Inside a scroll view a row may be scrolled away; it only has to stay within the view's width.
+    const PixelRect bounds = a.clipped ? PixelRect{a.clip.x, -1e6f, a.clip.w, 2e6f} : window;
+    // Wholly outside is a page of a carousel waiting its turn; cut by the edge is a fault.
+    if (!Inside(a.rect, bounds) && Overlaps(a.rect, bounds))
+      out.push_back(PathOf(a.node) + " " + Show(a.rect) + " leaves " + Show(bounds));
+    for (std::size_t j = i + 1; j < items.size(); ++j) {
+      const UiItem& b = items[j];
+      if (b.node->parent() != a.node->parent() || !IsControl(*b.node) || !Overlaps(a.rect, b.rect)) continue;
+      // A caption lying wholly on a control beside it is that control's label.
+      const bool caption = IsButton(*a.node) != IsButton(*b.node) &&
+                           (IsButton(*a.node) ? Inside(b.rect, a.rect) : Inside(a.rect, b.rect));
+      if (!caption)
+        out.push_back(PathOf(a.node) + " " + Show(a.rect) + " overlaps " + b.node->name() + " " + Show(b.rect));
+    }
+  }
+  return out;
+}
+
+struct Shape {
+  const char* name;
+  int shortSide, longSide;
+};
+const Shape kShapes[] = {{"9:16", 540, 960}, {"9:18", 540, 1080}, {"9:20", 540, 1200}};
+
+// A headless client with the lobby screens, the carrom screen and the result panel; no network.
+struct Screens {
+  engine::RecordingAudioBackend audio;
+  engine::MemoryPreferenceStore prefs;
+  engine::ManualClock clock;
+  std::unique_ptr<engine::App> app;
+  std::unique_ptr<engine::RecordingOsServices> os;
+  engine::ui::LayoutLibrary layouts;
+  render::AssetSprites sprites{engine::ui::AssetDir()};
+
+  Screens() {
+    app = std::make_unique<engine::App>(clock);
+    os = std::make_unique<engine::RecordingOsServices>(app->mainQueue());
+    layouts.SetSpriteResolver([this](const std::string& name) { return sprites.Get(name); });
+    lobby::LobbyScreensDef def;
+    def.layouts = &layouts;
+    def.os = os.get();
+    def.longLived = [this](engine::App& a) { core::CreateCoreObjects(a, Core()); };
+    def.states = {"Maharashtra", "West Bengal"};
+    def.secondsOfDay = [] { return 12 * 3600 + 30; };
+    lobby::RegisterLobbyScreens(*app, def);
+    app->RegisterScene("Carrom", [this](engine::App& a) {
+      core::CreateCoreObjects(a, Core());
+      carrom::CarromScreenConfig config;
+      carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), config.layout);
+      engine::GameObject* result = boardgames::CreateMatchWinPanel(a, layouts, {});
+      config.showResult = [result] { result->SetActive(true); };
+      carrom::CreateCarromScreen(a, std::move(config));
+    });
+  }
+  ~Screens() { app.reset(); }
+  core::CoreServices Core() { return {&prefs, nullptr, &audio, nullptr, engine::ui::AssetDir(), &layouts, {}}; }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.Advance(1.0 / 60);
+      app->Frame();
+    }
+  }
+  // Every fault of the current screen at every shape, each line naming the view and the shape.
+  std::vector<std::string> Check(const std::string& view) {
+    std::vector<std::string> all;
+    const bool portrait = engine::IsPortrait(app->screen().orientation);
+    for (const Shape& s : kShapes) {
+      const int w = portrait ? s.shortSide : s.longSide, h = portrait ? s.longSide : s.shortSide;
+      std::vector<UiItem> items;
+      for (const auto& root : app->roots()) {
+        if (root->name() == "Carrom") continue;  // drawn by the board view in world units
+        render::LayoutRoot(*root, w, h, items);
+      }
+      for (auto& f : Faults(items, w, h)) all.push_back(view + " at " + s.name + ": " + f);
+    }
+    return all;
+  }
+  // The view as loaded, then each hidden panel under `parent` shown on its own.
+  void CheckPanels(const std::string& view, const std::string& parent, std::vector<std::string>& faults) {
+    for (auto& f : Check(view)) faults.push_back(f);
+    engine::GameObject* p = app->Find(parent);
+    ASSERT_NE(p, nullptr) << parent;
+    for (std::size_t i = 0; i < p->childCount(); ++i) {
+      engine::GameObject* panel = p->GetChild(i);
+      if (panel->activeSelf() || IsControl(*panel)) continue;
+      panel->SetActive(true);
+      for (auto& f : Check(view + "/" + panel->name())) faults.push_back(f);
+      panel->SetActive(false);
+    }
+  }
+};
+
+TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
+  Screens s;
+  std::vector<std::string> faults;
+  struct Expect {
+    const char* screen;
+    bool portrait;
+  };
+  for (const Expect& e : {Expect{"Studio", false}, Expect{"Splash", false}, Expect{"Login", false},
+                          Expect{"Main", true}, Expect{"Carrom", true}}) {
+    s.app->LoadScene(e.screen);
+    s.Frames(3);
+    ASSERT_EQ(s.app->sceneName(), e.screen);
+    EXPECT_EQ(engine::IsPortrait(s.app->screen().orientation), e.portrait) << e.screen;
+    s.CheckPanels(e.screen, e.screen, faults);
+    if (std::string(e.screen) == "Main") {
+      // The tournament cards of a catalogue, then the waiting room over them.
+      auto* menu = lobby::MainMenuManager::Instance;
+      ASSERT_NE(menu, nullptr);
+      menu->tournamentData = lobby::ParseTournaments(nlohmann::json::parse(R"([
+        {"_id":"a1","name":"Free Carrom","gameType":"Carrom","mode":"1","betAmount":0,"bonusAmountDeduction":0,
+         "players":"2","winner":"1","winnerRow":[0],"time":"3","complexity":"1","interval":"2","bot":true,
+         "active":true,"pointValue":"0","createdAt":"2026-12-23T00:00:00.000Z","__v":0},
+        {"_id":"a2","name":"Carrom Championship Weekly","gameType":"Carrom","mode":"1","betAmount":2500,
+         "bonusAmountDeduction":500,"players":"2","winner":"1","winnerRow":[45000],"time":"10","complexity":"3",
+         "interval":"15","bot":true,"active":true,"pointValue":"0","createdAt":"2026-12-23T00:00:00.000Z","__v":0}])"));
+      menu->GameButtonClick("Carrom");
+      s.Frames(2);
+      ASSERT_FALSE(menu->tour_Datas.empty());
+      for (auto& f : s.Check("Main/tournaments")) faults.push_back(f);
+      menu->OpenTournamentLoadScreen();
+      s.Frames(2);
+      s.CheckPanels("Main/waiting", "Main/parentObj", faults);
+    }
+    if (std::string(e.screen) == "Carrom") {
+      engine::GameObject* result = s.app->Find("MatchWinManager");
+      ASSERT_NE(result, nullptr);
+      result->SetActive(true);
+      s.Frames(2);
+      s.CheckPanels("Carrom/result", "MatchWinManager", faults);
+    }
+  }
+  std::string all;
+  for (const auto& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " layout faults:" << all;
+}
+
+}  // namespace
