@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenuManager.h"
+#include "lobby/Tour_Data.h"
 #include "render/Sprites.h"
 #include "render/UiLayout.h"
 
@@ -187,7 +188,13 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
          "interval":"15","bot":true,"active":true,"pointValue":"0","createdAt":"2026-12-23T00:00:00.000Z","__v":0}])"));
       menu->GameButtonClick("Carrom");
       s.Frames(2);
-      ASSERT_FALSE(menu->tour_Datas.empty());
+      ASSERT_EQ(menu->tour_Datas.size(), 2u);
+      // Every text a card shows was written where the card controller writes it.
+      std::function<void(const engine::GameObject&)> filled = [&](const engine::GameObject& n) {
+        if (const auto* t = n.GetComponent<engine::ui::Text>()) EXPECT_FALSE(t->text.empty()) << PathOf(&n) << " stays empty";
+        for (std::size_t i = 0; i < n.childCount(); ++i) filled(*n.GetChild(i));
+      };
+      for (const auto* card : menu->tour_Datas) filled(*card->gameObject());
       for (auto& f : s.Check("Main/tournaments")) faults.push_back(f);
       menu->OpenTournamentLoadScreen();
       s.Frames(2);
