@@ -23,6 +23,7 @@
 #include "carrom/CarromScreen.h"
 #include "realtime/TestSocketIO.h"
 #include "render/CarromBoardModel.h"
+#include "render/OverlayMirror.h"
 
 #include <chrono>
 #include <cstdio>
@@ -172,6 +173,8 @@ void Client::RegisterScreens() {
     carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
     // Sent messages go through the run's connection object; received ones come back through it.
     auto config = realtime::CarromConfigFromRealtime(std::move(layout));
+    // Players, scores and the clock over the board, under the result panel.
+    render::CreateOverlay(app, layouts_, "CarromHud", "Carrom");
     engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
     if (result != nullptr) config.showResult = [result] { result->SetActive(true); };
     carrom::CreateCarromScreen(app, std::move(config));

@@ -24,6 +24,7 @@
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/Tour_Data.h"
+#include "render/OverlayMirror.h"
 #include "render/Sprites.h"
 #include "render/UiLayout.h"
 
@@ -117,6 +118,7 @@ struct Screens {
       core::CreateCoreObjects(a, Core());
       carrom::CarromScreenConfig config;
       carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), config.layout);
+      render::CreateOverlay(a, layouts, "CarromHud", "Carrom");
       engine::GameObject* result = boardgames::CreateMatchWinPanel(a, layouts, {});
       config.showResult = [result] { result->SetActive(true); };
       carrom::CreateCarromScreen(a, std::move(config));
@@ -191,7 +193,9 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       ASSERT_EQ(menu->tour_Datas.size(), 2u);
       // Every text a card shows was written where the card controller writes it.
       std::function<void(const engine::GameObject&)> filled = [&](const engine::GameObject& n) {
-        if (const auto* t = n.GetComponent<engine::ui::Text>()) EXPECT_FALSE(t->text.empty()) << PathOf(&n) << " stays empty";
+        if (const auto* t = n.GetComponent<engine::ui::Text>()) {
+          EXPECT_FALSE(t->text.empty()) << PathOf(&n) << " stays empty";
+        }
         for (std::size_t i = 0; i < n.childCount(); ++i) filled(*n.GetChild(i));
       };
       for (const auto* card : menu->tour_Datas) filled(*card->gameObject());

@@ -1,0 +1,37 @@
+// An overlay laid out for the window that shows what a board screen's own nodes of the same
+// paths hold: texts, pictures, fills, tints and active flags, copied every frame.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/runtime/App.h"
+#include "engine/runtime/Behaviour.h"
+#include "engine/ui/Layout.h"
+
+namespace render {
+
+// Put on the overlay's root. A node of the overlay whose path (below the root) names a node of
+// the source root takes that node's state; other overlay nodes are decoration. The source keeps
+// the game state and stays the place tests read; the overlay only shows it.
+class OverlayMirror : public engine::Behaviour {
+ public:
+  explicit OverlayMirror(std::string sourceRoot) : sourceRoot_(std::move(sourceRoot)) {}
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Copy();
+
+  std::string sourceRoot_;
+  std::vector<std::pair<engine::GameObject*, std::string>> shown_;  // overlay node, path below the root
+};
+
+// Makes the overlay layout `layout` a root of the screen being built, showing `sourceRoot`; null
+// when the layout is missing. Roots draw in creation order: make it before what must cover it.
+engine::GameObject* CreateOverlay(engine::App& app, engine::ui::LayoutLibrary& layouts, std::string_view layout,
+                                  std::string sourceRoot);
+
+}  // namespace render
