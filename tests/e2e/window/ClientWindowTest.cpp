@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,10 @@
 #include "XvfbSession.h"
 #include "carrom/CarromLayout.h"
 #include "render/Camera.h"
+#include "engine/runtime/App.h"
+#include "engine/ui/Layout.h"
 #include "render/Sprites.h"
+#include "render/UiLayout.h"
 
 namespace {
 
@@ -114,6 +118,20 @@ TEST_F(ClientWindow, OneOffPictureOfTheCarromScreen) {
     const Pixel p = at(coin.position.x, coin.position.y);
     if (coin.color == carrom::Color::WHITE) EXPECT_GT(p.r + p.g + p.b, 600) << Show(p);
     else EXPECT_LT(p.r + p.g + p.b, 200) << Show(p);
+  }
+  // Over the board: the match clock's white figures on their plate.
+  {
+    engine::ManualClock clock;
+    engine::App app(clock);
+    engine::ui::LayoutLibrary layouts;
+    engine::GameObject* hud = layouts.InstantiateRoot(app, "CarromHud");
+    ASSERT_NE(hud, nullptr);
+    std::vector<render::UiItem> items;
+    render::LayoutRoot(*hud, 540, 960, items);
+    const auto clockText = std::find_if(items.begin(), items.end(), [](const auto& it) { return it.node->name() == "timerTxt"; });
+    ASSERT_NE(clockText, items.end());
+    const auto& r = clockText->rect;
+    EXPECT_GT(testing_support::CountDifferent(*s, r.x, r.y, r.w, r.h, At(*s, r.x + 4, r.y + r.h / 2), 300), 80);
   }
   // Outside the board: the screen's navy.
   const Pixel navy = At(*s, 20, 20);
