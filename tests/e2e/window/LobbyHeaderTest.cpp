@@ -91,8 +91,10 @@ render::PixelRect HeaderPart(const std::string& name) {
   if (root == nullptr) return {};
   std::vector<render::UiItem> items;
   render::LayoutRoot(*root, kW, kH, items);
+  const engine::GameObject* header = root->FindChild("header");
   for (const auto& it : items)
-    if (it.node->name() == name && it.node->parent() && it.node->parent()->name() == "header") return it.rect;
+    for (const engine::GameObject* up = it.node->parent(); up != nullptr && it.node->name() == name; up = up->parent())
+      if (up == header) return it.rect;
   return {};
 }
 
@@ -124,10 +126,10 @@ TEST_F(LobbyHeader, NameAndWalletAreDrawnInTheHeader) {
   Ok({{"cmd", "wait"}, {"path", "Login/pinDialog"}, {"timeout", 15}});
   Ok({{"cmd", "type"}, {"path", "Login/pinDialog/pinInputField"}, {"text", "4321"}});
   Ok({{"cmd", "press"}, {"path", "Login/pinDialog/PinDialogButtonClick"}});
-  ASSERT_TRUE(Until([&] { return Screen() == "Main" && !Text("Main/header/balanceTopTxt").empty(); }, 30))
-      << Screen() << " " << Text("Main/header/balanceTopTxt");
+  ASSERT_TRUE(Until([&] { return Screen() == "Main" && !Text("Main/header/Top_Wallet_ButtonClick/balanceTopTxt").empty(); }, 30))
+      << Screen() << " " << Text("Main/header/Top_Wallet_ButtonClick/balanceTopTxt");
   EXPECT_EQ(Text("Main/header/loudLearTopTxt").rfind("Asha", 0), 0u) << Text("Main/header/loudLearTopTxt");
-  EXPECT_EQ(Text("Main/header/balanceTopTxt"), "550");  // the sandbox's start money and bonus
+  EXPECT_EQ(Text("Main/header/Top_Wallet_ButtonClick/balanceTopTxt"), "550");  // the sandbox's start money and bonus
   Cmd({{"cmd", "advance"}, {"seconds", 0.5}});
 
   const fs::path shot = dir_ / "lobby.png";
