@@ -288,16 +288,27 @@ void MainMenuManager::ManageRecent() {
   auto* dm = Data();
   if (dm == nullptr) return;
   auto* root = gameObject();
-  const std::string slots[4] = {dm->GetRecent1(), dm->GetRecent2(), dm->GetRecent3(), dm->GetRecent4()};
-  const bool any = !slots[0].empty() && slots[0] != core::prefkey::kNone;
+  std::string slots[4] = {dm->GetRecent1(), dm->GetRecent2(), dm->GetRecent3(), dm->GetRecent4()};
+  void (core::DataManager::*setters[4])(const std::string&) = {&core::DataManager::SetRecent1, &core::DataManager::SetRecent2,
+                                                                &core::DataManager::SetRecent3, &core::DataManager::SetRecent4};
+  for (int k = 0; k < 4; ++k)
+    if (slots[k].empty()) {
+      slots[k] = core::prefkey::kNone;
+      (dm->*setters[k])(slots[k]);
+    }
+  const bool any = slots[0] != core::prefkey::kNone;
   SetActive(root, "homeView/recentObjs", any);
   if (!any) return;
   for (int k = 0; k < 4; ++k) {
     const std::string path = "homeView/recentObjs/recentBtn" + std::to_string(k + 1);
-    const bool shown = !slots[k].empty() && slots[k] != core::prefkey::kNone;
+    const bool shown = slots[k] != core::prefkey::kNone;
     SetActive(root, path, shown);
     if (!shown) continue;
     const std::string game = slots[k];
+    // The game's icon; the label names it too, for games without one.
+    if (auto* icon = Part<engine::ui::Image>(root, path)) {
+      if (auto sprite = dm->RecentManageFor(game).gameSprite) icon->sprite = std::move(sprite);
+    }
     SetText(root, path + "/label", game);
     OnClick(root, path, [this, game] { GameButtonClick(game); });
   }

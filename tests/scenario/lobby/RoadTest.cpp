@@ -300,6 +300,12 @@ TEST_F(Road, PaidCardAloneWithComputerPlayersPlaysToTheResultAndBack) {
   EXPECT_EQ(Shown(Card(0) + "/playerAndWinnerTxt"), "2 Player \u20221 Winner");
   EXPECT_EQ(Shown(Card(0) + "/winningAmount"), "\u20B9 18");
   EnterCard(0);
+  // The room's waiting time from the service now drives the first card's countdown.
+  Frames(0.1);
+  const std::string countdown = Shown(Card(0) + "/timeTxt");
+  EXPECT_TRUE(countdown.size() == 10 && countdown.rfind("00 min 0", 0) == 0 && countdown[8] <= '4' && countdown[9] == 's')
+      << countdown;
+  EXPECT_EQ(Shown(Card(0) + "/gameTime"), "0.05 Min Game");
   // The fee: ₹1 from the bonus, ₹9 from the main balance.
   ASSERT_TRUE(Until([&] { return Deposit() == depositBefore - 9 && Bonus() == bonusBefore - 1; }))
       << Deposit() << " " << Bonus();
