@@ -588,6 +588,15 @@ std::unique_ptr<Window> Window::Open(engine::App& app, const WindowOptions& opti
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
   }
+  // With no display to reach, SDL settles on an invisible stand-in; the player would get a
+  // program running without a window, so that is no display unless it was asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (wanted == nullptr || *wanted == '\0')) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display: only the invisible " + driver + " video driver could start";
+    return nullptr;
+  }
   auto impl = std::make_unique<Impl>(app, options);
   if (TTF_Init() != 0 || (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
     error = std::string("font or picture library: ") + SDL_GetError();

@@ -32,6 +32,21 @@ grep -q "no display here" "$WORK/err" || fail "without a display the script did 
 grep -q "xvfb-run" "$WORK/err" || fail "without a display the script did not say what to do"
 [[ ! -e "$WORK/data/vantrelo/play-service.db" ]] || fail "without a display the service was started"
 
+# A display that cannot be reached: the client says so and the script ends, service and all.
+dead=""
+for n in $(seq 400 499); do
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { dead=":$n"; break; }
+done
+if [[ -n "$dead" ]]; then
+  env -u WAYLAND_DISPLAY DISPLAY="$dead" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 60 \
+    bash "$SRC/scripts/play" "$BUILD" >"$WORK/out" 2>"$WORK/err"
+  status=$?
+  [[ $status -ne 0 && $status -ne 124 ]] || fail "with an unreachable display the script gave status $status"
+  grep -q "no window could be opened" "$WORK/err" || fail "with an unreachable display the client did not say why"
+  grep -q "stopping" "$WORK/data/vantrelo/play-server.log" || fail "the service was not stopped"
+  rm -rf "$WORK/data"
+fi
+
 if ! command -v xvfb-run >/dev/null || ! command -v Xvfb >/dev/null; then
   echo "no Xvfb here: the windowed run is skipped"
   exit 77
