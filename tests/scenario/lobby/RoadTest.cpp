@@ -252,14 +252,8 @@ class Road : public ::testing::Test {
     Press("Main/bottomPanel/Home");
     ASSERT_TRUE(Until([&] { return !MainMenuManager::Instance->tournamentData.empty(); }));
     ASSERT_TRUE(Until([&] { return connected; })) << "no real-time connection";
-    // Computer players' pictures come with the service's maintenance answer; until the lobby
-    // makes that check itself, the test hands them over.
-    auto& pictures = realtime::BotManager::Instance->botUser_Profile_URL;
-    if (pictures.empty()) {
-      const auto answer = Get("/api/v1/auth/maintanance");
-      for (const auto& p : answer["data"]["bot_profile"]) pictures.push_back(p.get<std::string>());
-    }
-    ASSERT_FALSE(pictures.empty());
+    // The lobby's maintenance check hands the computer players' pictures over.
+    ASSERT_TRUE(Until([&] { return !realtime::BotManager::Instance->botUser_Profile_URL.empty(); }));
   }
 
   void OpenCarrom() {
