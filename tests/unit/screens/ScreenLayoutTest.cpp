@@ -1,9 +1,12 @@
 // Every screen and panel laid out at 9:16, 9:18 and 9:20 in the orientation the screen asks for:
 // no two sibling texts or controls overlap and none leaves the window (from the computed rects).
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "core/CoreObjects.h"
+#include "core/DataManager.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/os/RecordingOsServices.h"
 #include "engine/runtime/App.h"
@@ -24,6 +28,7 @@
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/Tour_Data.h"
+#include "render/Fonts.h"
 #include "render/OverlayMirror.h"
 #include "render/Sprites.h"
 #include "render/UiLayout.h"
@@ -62,6 +67,42 @@ std::string PathOf(const engine::GameObject* n) {
   return p;
 }
 
+// The fonts the window draws with, opened once per file and pixel size.
+class Fonts {
+ public:
+  Fonts() { ok_ = TTF_Init() == 0; }
+  ~Fonts() {
+    for (auto& [key, font] : fonts_)
+      if (font) TTF_CloseFont(font);
+    if (ok_) TTF_Quit();
+  }
+  // The size of the text as the window draws it: one line when it fits `wrap` pixels, else
+  // wrapped at that width. {0, 0} when no font opens.
+  std::pair<int, int> Extent(const std::string& text, float px, bool bold, int wrap) {
+    const int size = std::max(1, static_cast<int>(std::lround(px)));
+    TTF_Font*& font = fonts_[{render::FontFile(render::DetectScript(text), bold), size}];
+    if (font == nullptr) font = TTF_OpenFont(render::FontFile(render::DetectScript(text), bold).c_str(), size);
+    if (font == nullptr) return {0, 0};
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font, text.c_str(), &w, &h);
+    if (w <= wrap && text.find('\n') == std::string::npos) return {w, h};
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
+    if (s == nullptr) return {0, 0};
+    std::pair<int, int> out{s->w, s->h};
+    SDL_FreeSurface(s);
+    return out;
+  }
+
+ private:
+  bool ok_ = false;
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+};
+
+Fonts& SharedFonts() {
+  static Fonts fonts;
+  return fonts;
+}
+
 // The faults of one laid-out window, one line each.
 std::vector<std::string> Faults(const std::vector<UiItem>& items, int w, int h) {
   std::vector<std::string> out;
@@ -69,6 +110,14 @@ std::vector<std::string> Faults(const std::vector<UiItem>& items, int w, int h) 
   for (std::size_t i = 0; i < items.size(); ++i) {
     const UiItem& a = items[i];
     if (!IsControl(*a.node) || a.rect.w <= 0 || a.rect.h <= 0) continue;
+    // A text drawn taller or wider than its box spills over its neighbours or is cut.
+    if (const auto* t = a.node->GetComponent<engine::ui::Text>(); t && !t->text.empty() && !a.node->GetComponent<engine::ui::InputField>()) {
+      const auto [tw, th] = SharedFonts().Extent(t->text, t->fontSize * a.unitsToPixels, t->bold,
+                                                 std::max(1, static_cast<int>(std::floor(a.rect.w))));
+      if (tw > a.rect.w + 2 || th > a.rect.h * 1.1f + 2)
+        out.push_back(PathOf(a.node) + " \"" + t->text + "\" needs " + std::to_string(tw) + "x" + std::to_string(th) +
+                      " in " + Show(a.rect));
+    }
     // Inside a scroll view a row may be scrolled away; it only has to stay within the view's width.
     const PixelRect bounds = a.clipped ? PixelRect{a.clip.x, -1e6f, a.clip.w, 2e6f} : window;
     // Wholly outside is a page of a carousel waiting its turn; cut by the edge is a fault.
@@ -181,6 +230,18 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       // The tournament cards of a catalogue, then the waiting room over them.
       auto* menu = lobby::MainMenuManager::Instance;
       ASSERT_NE(menu, nullptr);
+      // A long name and large balances in the header and the wallet.
+      auto& p = core::DataManager::Instance->playerData;
+      p.firstName = "Venkataraman";
+      p.lastName = "Subramaniam";
+      p.email = "venkataraman.subramaniam@example.in";
+      p.balance = "123456.75";
+      p.deposit = "100000.5";
+      p.winings = "20456.25";
+      p.bonus = "3000";
+      menu->TopBarDataSet();
+      s.Frames(1);
+      s.CheckPanels("Main/filled", "Main", faults);
       menu->tournamentData = lobby::ParseTournaments(nlohmann::json::parse(R"([
         {"_id":"a1","name":"Free Carrom","gameType":"Carrom","mode":"1","betAmount":0,"bonusAmountDeduction":0,
          "players":"2","winner":"1","winnerRow":[0],"time":"3","complexity":"1","interval":"2","bot":true,
