@@ -12,6 +12,7 @@
 
 #include "boardgames/MatchWinManager.h"
 #include "boardgames/MatchWinWiring.h"
+#include "ServiceProcess.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "contract/NumberText.h"
@@ -338,6 +339,41 @@ TEST_F(Road, PaidCardAloneWithComputerPlayersPlaysToTheResultAndBack) {
   EXPECT_TRUE(Active("Main/homeView/recentObjs/recentBtn1"));
   EXPECT_FALSE(Active("Main/homeView/recentObjs/recentBtn2"));
   EXPECT_EQ(Shown("Main/homeView/recentObjs/recentBtn1/label"), "Carrom");
+}
+
+TEST_F(Road, OpponentLeavingMidMatchIsAWalkOverWonAndTheWayBack) {
+  using namespace std::chrono_literals;
+  Catalogue({{"duel", 1000, 0, false, 0}});
+  SignInToLobby("9800000104");
+  const double winningsBefore = contract::ParseNumber(dm().playerData.winings).value_or(-1);
+  // The second phone: its own account, its own process, the same card.
+  const roomscenario::Account other = roomscenario::SignIn(url, "919800000204");
+  ASSERT_FALSE(other.token.empty());
+  const auto catalogue = Get("/api/v1/players/tournaments", other.token);
+  ASSERT_TRUE(catalogue["data"].is_array() && !catalogue["data"].empty()) << catalogue.dump();
+  roomscenario::ChildProcess phone;
+  ASSERT_TRUE(phone.Start({VANTRELO_PEER_BIN, url, other.playerId, other.token, catalogue["data"][0].dump(), "0"}));
+  ASSERT_TRUE(phone.WaitFor("connected", 10s));
+  OpenCarrom();
+  EnterCard(0);
+  phone.Send("join");
+  ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 2; })) << "the other phone was not seated";
+  ASSERT_TRUE(Until([&] { return app->sceneName() == "Carrom"; }, 20));
+  ASSERT_TRUE(Until([&] { return Node("Carrom/MenuButtonClick") != nullptr; }));
+  // The other player leaves the room: the match is won by walk-over.
+  phone.Send("leave");
+  ASSERT_TRUE(Until([&] { return Active("MatchWinManager"); }, 20)) << "no result screen after the walk-over";
+  EXPECT_EQ(Shown("MatchWinManager/rankTxtMain"), "Congratulations");
+  EXPECT_EQ(Shown("MatchWinManager/wonTitleMain"), "YOU WON \u20B918");
+  EXPECT_EQ(Shown("MatchWinManager/rows/rowObj (1)/winTxt"), "Left");
+  ASSERT_TRUE(Until([&] { return contract::ParseNumber(Num(Wallet()["winings"])) == winningsBefore + 18; }))
+      << Wallet().dump();
+  Press("MatchWinManager/HomeButtonClick");
+  ASSERT_TRUE(Until([&] { return app->sceneName() == "Main"; }));
+  const auto w = Wallet();
+  ASSERT_TRUE(Until([&] { return contract::ParseNumber(dm().playerData.winings) == contract::ParseNumber(Num(w["winings"])); }));
+  phone.Send("quit");
+  phone.Stop();
 }
 
 TEST_F(Road, FreeCardLeftThroughTheInMatchMenuReturnsToTheLobby) {
