@@ -42,7 +42,7 @@ Json TakePayload(Json& args) {
   if (arg.is_object()) return std::move(arg);
   if (arg.is_string()) {
     const auto& text = arg.get_ref<const std::string&>();
-    if (wire::DepthWithin(text, wire::kMaxJsonDepth)) {
+    if (wire::DepthWithin(text, wire::kMaxPeerJsonDepth)) {
       Json parsed = Json::parse(text, nullptr, false);
       if (parsed.is_object()) return parsed;
     }
@@ -160,32 +160,32 @@ void Connection::OnText(std::string_view frame) {
     Fail("text frame inside a binary packet");
     return;
   }
-  const auto eio = wire::ParseEio(frame);
+  const auto eio = wire::ParseEngineFrame(frame);
   if (!eio) {
     Fail("parse error");
     return;
   }
   switch (eio->type) {
-    case wire::EioType::Pong:
+    case wire::EngineType::Pong:
       if (awaitingPong_) {
         awaitingPong_ = false;
         ArmPing(hub_->config().pingInterval);
       }
       return;
-    case wire::EioType::Message:
-      OnSocketIo(eio->payload);
+    case wire::EngineType::Message:
+      OnSocketIo(eio->data);
       return;
-    case wire::EioType::Noop:
+    case wire::EngineType::Noop:
       return;
-    case wire::EioType::Close:
+    case wire::EngineType::Close:
       Teardown();
       StartClose(websocket::close_code::normal);
       return;
-    case wire::EioType::Ping:
+    case wire::EngineType::Ping:
       Fail("invalid heartbeat direction");
       return;
-    case wire::EioType::Open:
-    case wire::EioType::Upgrade:
+    case wire::EngineType::Open:
+    case wire::EngineType::Upgrade:
       Fail("unexpected packet");
       return;
   }
@@ -202,27 +202,27 @@ void Connection::OnBinary(std::size_t bytes) {
     return;
   }
   if (--attachmentsLeft_ > 0) return;
-  wire::SioPacket packet = std::move(*pendingBinary_);
+  wire::Packet packet = std::move(*pendingBinary_);
   pendingBinary_.reset();
   RefuseBinary(packet);
 }
 
-void Connection::RefuseBinary(const wire::SioPacket& packet) {
+void Connection::RefuseBinary(const wire::Packet& packet) {
   // Our protocol is all text; the attachments were read only so the stream stays in step.
   hub_->Log("binary packet refused");
-  if (packet.type == wire::SioType::BinaryEvent && packet.ackId) {
+  if (packet.type == wire::PacketType::BinaryEvent && packet.ackId) {
     Send(wire::EncodeAck(*packet.ackId, Refused("binary data not accepted")));
   }
 }
 
 void Connection::OnSocketIo(std::string_view text) {
-  auto packet = wire::ParseSio(text);
+  auto packet = wire::ParsePacket(text, wire::kFromClient);
   if (!packet) {
     Fail("parse error");
     return;
   }
   if (state_ == State::AwaitConnect) {
-    if (packet->type != wire::SioType::Connect) {
+    if (packet->type != wire::PacketType::Connect) {
       Fail("first packet is not a connect");
       return;
     }
@@ -232,29 +232,29 @@ void Connection::OnSocketIo(std::string_view text) {
     }
     connectTimer_.cancel();
     state_ = State::Connected;
-    Send(wire::EncodeConnect(Hub::RandomId(15)));
+    Send(wire::EncodeConnected(Hub::RandomId(15)));
     return;
   }
   switch (packet->type) {
-    case wire::SioType::Connect:
+    case wire::PacketType::Connect:
       if (packet->nsp != "/") Send(wire::EncodeConnectError(packet->nsp, "Invalid namespace"));
       return;  // a repeated connect to "/" changes nothing
-    case wire::SioType::Disconnect:
+    case wire::PacketType::Disconnect:
       if (packet->nsp == "/") {
         Teardown();
         StartClose(websocket::close_code::normal);
       }
       return;
-    case wire::SioType::Event:
+    case wire::PacketType::Event:
       if (packet->nsp == "/") OnEvent(std::move(*packet));
       return;
-    case wire::SioType::Ack:
+    case wire::PacketType::Ack:
       return;  // we never ask for acknowledgements
-    case wire::SioType::ConnectError:
+    case wire::PacketType::ConnectError:
       Fail("unexpected packet");
       return;
-    case wire::SioType::BinaryEvent:
-    case wire::SioType::BinaryAck:
+    case wire::PacketType::BinaryEvent:
+    case wire::PacketType::BinaryAck:
       if (packet->attachments == 0) {
         RefuseBinary(*packet);
         return;
@@ -266,7 +266,7 @@ void Connection::OnSocketIo(std::string_view text) {
   }
 }
 
-void Connection::OnEvent(wire::SioPacket packet) {
+void Connection::OnEvent(wire::Packet packet) {
   const Json& nameValue = packet.data.front();
   Json reply;
   if (!nameValue.is_string()) {
@@ -407,7 +407,7 @@ void Connection::OnPingTimer(std::uint64_t generation) {
     return;
   }
   awaitingPong_ = true;
-  Send(std::string(1, static_cast<char>(wire::EioType::Ping)));
+  Send(std::string(1, static_cast<char>(wire::EngineType::Ping)));
   ArmPing(hub_->config().pingTimeout);
 }
 

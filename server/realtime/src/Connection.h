@@ -46,7 +46,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void OnText(std::string_view frame);
   void OnBinary(std::size_t bytes);
   void OnSocketIo(std::string_view text);
-  void OnEvent(wire::SioPacket packet);
+  void OnEvent(wire::Packet packet);
   bool WithinRate();
 
   // The room protocol; each returns the acknowledgement body.
@@ -74,7 +74,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Abort(std::string_view reason);
   void StartClose(boost::beast::websocket::close_code code);
   void Enqueue(Frame frame);
-  void RefuseBinary(const wire::SioPacket& packet);
+  void RefuseBinary(const wire::Packet& packet);
 
   std::shared_ptr<Hub> hub_;
   Request request_;
@@ -96,7 +96,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool writing_ = false;
 
   // A binary packet whose attachments are still being read.
-  std::optional<wire::SioPacket> pendingBinary_;
+  std::optional<wire::Packet> pendingBinary_;
   int attachmentsLeft_ = 0;
   std::size_t attachmentBytes_ = 0;
 
