@@ -1,0 +1,10 @@
+# vantrelo_precompile(target HEADERS...): precompiled library headers for a target with many
+# sources. Left out under a compiler launcher (ccache does not cache compiles that use one, so
+# shared caches would stop paying) and in fuzz builds.
+option(VANTRELO_PCH "Precompile heavy library headers" ON)
+function(vantrelo_precompile target)
+  if(NOT VANTRELO_PCH OR VANTRELO_FUZZ OR CMAKE_CXX_COMPILER_LAUNCHER)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()
