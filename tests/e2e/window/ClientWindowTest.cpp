@@ -11,8 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "PixelCheck.h"
-#include "XvfbSession.h"
+#include "BoardPixels.h"
+#include "testsupport/PixelCheck.h"
+#include "testsupport/XvfbSession.h"
 #include "carrom/CarromLayout.h"
 #include "render/Camera.h"
 #include "engine/runtime/App.h"
@@ -23,20 +24,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::At;
-using testing_support::Distance;
-using testing_support::Pixel;
-using testing_support::Show;
+using testsupport::At;
+using testsupport::Distance;
+using testsupport::Pixel;
+using testsupport::Show;
 
-class ClientWindow : public ::testing::Test {
+class ClientWindow : public testsupport::XvfbTest {
  protected:
-  static void SetUpTestSuite() { xvfb_ = new testing_support::XvfbSession(); }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
   void SetUp() override {
-    if (!xvfb_->ok()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+    XvfbTest::SetUp();
+    if (IsSkipped()) return;
     dir_ = fs::temp_directory_path() / ("vantrelo_client_window_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -50,7 +47,7 @@ class ClientWindow : public ::testing::Test {
     const fs::path in = dir_ / "in.txt", outFile = dir_ / "out.txt";
     std::ofstream(in) << input;
     // The X client libraries' own allocations are not ours to report.
-    const std::string cmd = "DISPLAY=" + xvfb_->display() + " XDG_DATA_HOME=" + (dir_ / "data").string() +
+    const std::string cmd = "DISPLAY=" + xvfb().display() + " XDG_DATA_HOME=" + (dir_ / "data").string() +
                             " ASAN_OPTIONS=detect_leaks=0 timeout 60 " + client_.string() + " --profile shots " + args +
                             " < " + in.string() + " > " + outFile.string() + " 2>&1";
     const int rc = std::system(cmd.c_str());
@@ -61,11 +58,8 @@ class ClientWindow : public ::testing::Test {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
 
-  static testing_support::XvfbSession* xvfb_;
   fs::path dir_, client_;
 };
-
-testing_support::XvfbSession* ClientWindow::xvfb_ = nullptr;
 
 TEST_F(ClientWindow, ScreenshotCommandWritesTheStudioLogo) {
   const fs::path shot = dir_ / "studio.png";
@@ -102,23 +96,7 @@ TEST_F(ClientWindow, OneOffPictureOfTheCarromScreen) {
   ASSERT_EQ(s->height, 960);
   carrom::CarromLayout layout;
   ASSERT_TRUE(carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout));
-  const render::OrthoCamera cam(5.0f, 540, 960);  // 9:16
-  auto at = [&](float x, float y) {
-    const auto p = cam.WorldToScreen({x, y});
-    return At(*s, p.x, p.y);
-  };
-  const Pixel maple = at(0.6f, -0.8f);
-  EXPECT_GT(maple.r, 200) << Show(maple);
-  EXPECT_GT(maple.r, maple.b + 50) << Show(maple);
-  const Pixel red = at(0, 0);
-  EXPECT_GT(red.r, 150) << Show(red);
-  EXPECT_LT(red.g, 80) << Show(red);
-  for (const auto& coin : layout.puckPositions) {
-    if (coin.color == carrom::Color::RED) continue;
-    const Pixel p = at(coin.position.x, coin.position.y);
-    if (coin.color == carrom::Color::WHITE) EXPECT_GT(p.r + p.g + p.b, 600) << Show(p);
-    else EXPECT_LT(p.r + p.g + p.b, 200) << Show(p);
-  }
+  testsupport::ExpectBoardPixels(*s, render::OrthoCamera(5.0f, 540, 960), layout, 0.6f, -0.8f);  // 9:16
   // Over the board: the match clock's white figures on their plate.
   {
     engine::ManualClock clock;
@@ -131,7 +109,7 @@ TEST_F(ClientWindow, OneOffPictureOfTheCarromScreen) {
     const auto clockText = std::find_if(items.begin(), items.end(), [](const auto& it) { return it.node->name() == "timerTxt"; });
     ASSERT_NE(clockText, items.end());
     const auto& r = clockText->rect;
-    EXPECT_GT(testing_support::CountDifferent(*s, r.x, r.y, r.w, r.h, At(*s, r.x + 4, r.y + r.h / 2), 300), 80);
+    EXPECT_GT(testsupport::CountDifferent(*s, r.x, r.y, r.w, r.h, At(*s, r.x + 4, r.y + r.h / 2), 300), 80);
   }
   // Outside the board: the screen's navy.
   const Pixel navy = At(*s, 20, 20);

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PixelCheck.h"
 #include "ServiceProcess.h"
-#include "XvfbSession.h"
+#include "testsupport/PixelCheck.h"
+#include "testsupport/XvfbSession.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Layout.h"
 #include "render/Sprites.h"
@@ -22,23 +22,22 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::At;
-using testing_support::Pixel;
+using testsupport::At;
+using testsupport::Pixel;
 
 constexpr int kW = 540, kH = 960;  // the lobby is upright
 
-class LobbyHeader : public ::testing::Test {
+class LobbyHeader : public testsupport::XvfbTest {
  protected:
   void SetUp() override {
-    xvfb_ = std::make_unique<testing_support::XvfbSession>();
-    if (!xvfb_->ok()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+    XvfbTest::SetUp();
+    if (IsSkipped()) return;
     service_ = std::make_unique<roomscenario::Service>(VANTRELO_SERVER_BIN);
     ASSERT_TRUE(service_->ok());
     dir_ = fs::temp_directory_path() / ("vantrelo_lobby_header_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     // The client inherits these.
-    ::setenv("DISPLAY", xvfb_->display().c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the X libraries' allocations are not ours
@@ -76,7 +75,6 @@ class LobbyHeader : public ::testing::Test {
   }
   std::string Screen() { return Cmd({{"cmd", "screen"}}).value("screen", ""); }
 
-  std::unique_ptr<testing_support::XvfbSession> xvfb_;
   std::unique_ptr<roomscenario::Service> service_;
   roomscenario::ChildProcess client_;
   fs::path dir_;

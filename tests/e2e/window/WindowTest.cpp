@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "PixelCheck.h"
-#include "XvfbSession.h"
+#include "BoardPixels.h"
+#include "testsupport/PixelCheck.h"
+#include "testsupport/XvfbSession.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "engine/runtime/App.h"
@@ -29,24 +30,17 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::At;
-using testing_support::CountDifferent;
-using testing_support::Distance;
-using testing_support::Pixel;
-using testing_support::Show;
+using testsupport::At;
+using testsupport::CountDifferent;
+using testsupport::Distance;
+using testsupport::Pixel;
+using testsupport::Show;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public testsupport::XvfbTest {
  protected:
-  static void SetUpTestSuite() {
-    xvfb_ = new testing_support::XvfbSession();
-    if (xvfb_->ok()) ::setenv("DISPLAY", xvfb_->display().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
   void SetUp() override {
-    if (!xvfb_->ok()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+    XvfbTest::SetUp();
+    if (IsSkipped()) return;
     shot_ = fs::temp_directory_path() / ("vantrelo_window_" + std::to_string(::getpid()) + ".png");
   }
   void TearDown() override { fs::remove(shot_); }
@@ -59,12 +53,9 @@ class WindowTest : public ::testing::Test {
     return s;
   }
 
-  static testing_support::XvfbSession* xvfb_;
   fs::path shot_;
   engine::ManualClock clock_;
 };
-
-testing_support::XvfbSession* WindowTest::xvfb_ = nullptr;
 
 // Mouse and keyboard events as SDL delivers them; `y` counts down from the window's top.
 void PushButton(Uint32 type, int x, int y) {
@@ -214,21 +205,7 @@ TEST_F(WindowTest, CarromBoardFitsEveryPhoneShape) {
       const auto p = cam.WorldToScreen({x, y});
       return At(*shot, p.x, p.y);
     };
-    const Pixel maple = at(0, -0.8f);
-    EXPECT_GT(maple.r, 200) << Show(maple);
-    EXPECT_GT(maple.r, maple.b + 50) << Show(maple);
-    const Pixel red = at(0, 0);
-    EXPECT_GT(red.r, 150) << Show(red);
-    EXPECT_LT(red.g, 80) << Show(red);
-    for (const auto& coin : layout.puckPositions) {
-      if (coin.color == carrom::Color::RED) continue;
-      const Pixel p = at(coin.position.x, coin.position.y);
-      if (coin.color == carrom::Color::WHITE) {
-        EXPECT_GT(p.r + p.g + p.b, 600) << "white at " << coin.position.x << "," << coin.position.y << " " << Show(p);
-      } else {
-        EXPECT_LT(p.r + p.g + p.b, 200) << "black at " << coin.position.x << "," << coin.position.y << " " << Show(p);
-      }
-    }
+    testsupport::ExpectBoardPixels(*shot, cam, layout, 0, -0.8f);
     const Pixel frame = at(layout.halfSize + 0.2f, 0);
     EXPECT_LT(frame.r, 140) << Show(frame);
     EXPECT_GT(frame.r, frame.b) << Show(frame);

@@ -1,17 +1,10 @@
-// Child-process control and main-queue pumping for the interop tests.
+// The npm room server as a child process, and main-queue pumping for the interop tests.
 #include "NodeServer.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace testing_sio {
 
@@ -33,75 +26,6 @@ std::vector<std::string> NodeArgv(std::vector<std::string> options, int port) {
 
 NodeServer::NodeServer(std::vector<std::string> options, int port)
     : ChildServer(NodeArgv(std::move(options), port), "listening ") {}
-
-ChildServer::ChildServer(std::vector<std::string> args, const std::string& marker) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int outPipe[2];
-  int inPipe[2];
-  if (pipe(outPipe) != 0 || pipe(inPipe) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
-  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-  posix_spawn_file_actions_addclose(&actions, inPipe[1]);
-  const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  close(inPipe[0]);
-  out_ = outPipe[0];
-  in_ = inPipe[1];
-  if (rc != 0) {
-    pid_ = -1;
-    throw std::runtime_error("cannot start " + args[0]);
-  }
-
-  // Reads until the marker and the port after it have arrived.
-  std::string text;
-  std::size_t at = std::string::npos;
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (true) {
-    at = text.find(marker);
-    if (at != std::string::npos && text.find('\n', at) != std::string::npos) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{out_, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char buf[256];
-    const ssize_t n = read(out_, buf, sizeof buf);
-    if (n <= 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  if (at == std::string::npos) {
-    Kill();
-    throw std::runtime_error(args[0] + " did not start: " + text);
-  }
-  port_ = std::stoi(text.substr(at + marker.size()));
-}
-
-ChildServer::~ChildServer() {
-  Kill();
-  if (out_ >= 0) close(out_);
-  if (in_ >= 0) close(in_);
-}
-
-void ChildServer::Kill() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
-}
-
-void ChildServer::Pause() {
-  if (pid_ > 0) kill(pid_, SIGSTOP);
-}
-
-void ChildServer::Resume() {
-  if (pid_ > 0) kill(pid_, SIGCONT);
-}
 
 bool PumpUntil(engine::MainQueue& queue, const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

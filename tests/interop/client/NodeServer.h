@@ -1,7 +1,6 @@
-// A room server on the npm socket.io, run as a child process of the test.
+// A room server on the npm socket.io, run as a child process of the test, and the pumping
+// and probing the client interop tests share.
 #pragma once
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
@@ -10,33 +9,11 @@
 
 #include "engine/net/socketio/Client.h"
 #include "engine/runtime/MainQueue.h"
+#include "testsupport/ChildProcess.h"
 
 namespace testing_sio {
 
-// A server program run as a child: started with argv (argv[0] the program), ready once
-// its stdout shows `marker` followed by the port. Its stdin is a pipe we hold open (some
-// servers end when it closes). Only the pid it started is ever signalled.
-class ChildServer {
- public:
-  ChildServer(std::vector<std::string> argv, const std::string& marker);
-  ~ChildServer();
-  ChildServer(const ChildServer&) = delete;
-  ChildServer& operator=(const ChildServer&) = delete;
-
-  int port() const { return port_; }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  bool running() const { return pid_ > 0; }
-
-  void Kill();    // SIGKILL, then reaps it
-  void Pause();   // SIGSTOP: the socket stays open but nothing answers
-  void Resume();  // SIGCONT
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int in_ = -1;
-  int port_ = 0;
-};
+using testsupport::ChildServer;
 
 // room-server.js (the npm socket.io server) with the given options.
 class NodeServer : public ChildServer {

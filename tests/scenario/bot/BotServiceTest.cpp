@@ -13,7 +13,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
-#include "NodeServer.h"
+#include "testsupport/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -54,11 +54,11 @@ BotRun RunBot(const std::string& args) {
 // One reference service with its own database file, and tournaments put straight into it.
 struct Service {
   fs::path db = fs::temp_directory_path() / ("vantrelo_bot_" + std::to_string(getpid()) + ".sqlite");
-  std::unique_ptr<testing_sio::ChildServer> server;
+  std::unique_ptr<testsupport::ChildServer> server;
 
   Service() {
     RemoveFiles();
-    server = std::make_unique<testing_sio::ChildServer>(
+    server = std::make_unique<testsupport::ChildServer>(
         std::vector<std::string>{VANTRELO_SERVER_BIN, "--db", db.string(), "--sandbox", "--seed", "--port", "0",
                                  "--wait-seconds", "2"},
         "vantrelo-server listening on 127.0.0.1:");

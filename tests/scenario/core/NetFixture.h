@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "AppFixture.h"
-#include "LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 #include "core/DataManager.h"
 #include "core/WaitPanelManager.h"
 #include "engine/net/http/HttpClient.h"

@@ -1,105 +1,17 @@
-// Child processes, the service on loopback, and blocking HTTP calls for the room scenarios.
+// The service on loopback as a child process, and blocking HTTP calls for the room scenarios.
 #include "ServiceProcess.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/net/http/HttpClient.h"
 #include "engine/runtime/MainQueue.h"
 
 namespace roomscenario {
-
-ChildProcess::~ChildProcess() { Stop(); }
-
-bool ChildProcess::Start(const std::vector<std::string>& argv) {
-  int outPipe[2], inPipe[2];
-  if (pipe(outPipe) != 0) return false;
-  if (pipe(inPipe) != 0) return false;
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    dup2(outPipe[1], STDOUT_FILENO);
-    dup2(inPipe[0], STDIN_FILENO);
-    close(outPipe[0]);
-    close(outPipe[1]);
-    close(inPipe[0]);
-    close(inPipe[1]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(inPipe[0]);
-  out_ = outPipe[0];
-  in_ = inPipe[1];
-  pid_ = pid;
-  return true;
-}
-
-std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (true) {
-    if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
-      std::string line = buffer_.substr(0, nl);
-      buffer_.erase(0, nl + 1);
-      return line;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || out_ < 0) return std::nullopt;
-    pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char chunk[4096];
-    const ssize_t n = read(out_, chunk, sizeof chunk);
-    if (n <= 0) return std::nullopt;
-    buffer_.append(chunk, static_cast<std::size_t>(n));
-  }
-}
-
-std::optional<std::string> ChildProcess::WaitFor(const std::string& prefix, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    auto line = ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
-    if (!line) return std::nullopt;
-    if (line->rfind(prefix, 0) == 0) return line;
-  }
-  return std::nullopt;
-}
-
-void ChildProcess::Send(const std::string& line) {
-  if (in_ < 0) return;
-  const std::string text = line + "\n";
-  if (write(in_, text.data(), text.size()) < 0) return;
-}
-
-void ChildProcess::Stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > end) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    pid_ = -1;
-  }
-  if (out_ >= 0) close(out_);
-  if (in_ >= 0) close(in_);
-  out_ = in_ = -1;
-}
 
 Service::Service(const std::string& binary) {
   char name[] = "/tmp/vantrelo-rooms-XXXXXX";

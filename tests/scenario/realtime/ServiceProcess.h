@@ -6,37 +6,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
-
 #include <nlohmann/json.hpp>
+
+#include "testsupport/ChildProcess.h"
 
 namespace roomscenario {
 
-// A child process whose stdout is read line by line; ended by pid when the object goes.
-class ChildProcess {
- public:
-  ChildProcess() = default;
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  // Starts argv[0] with the arguments; stdin and stdout become pipes. False when it cannot start.
-  bool Start(const std::vector<std::string>& argv);
-  // The next stdout line, waiting at most `limit`; nullopt on time-out or end of output.
-  std::optional<std::string> ReadLine(std::chrono::milliseconds limit);
-  // Waits for a line starting with prefix, skipping others; nullopt on time-out.
-  std::optional<std::string> WaitFor(const std::string& prefix, std::chrono::milliseconds limit);
-  // Writes one line to its stdin.
-  void Send(const std::string& line);
-  // SIGTERM, then SIGKILL after 3 s; waits for it. Repeated calls are harmless.
-  void Stop();
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1, in_ = -1;
-  std::string buffer_;
-};
+using testsupport::ChildProcess;
 
 // vantrelo-server --db <tmp> --sandbox --seed --port 0 --wait-seconds 2.
 class Service {

@@ -1,9 +1,8 @@
 // The client program under the automation channel, as an outside harness drives it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,67 +10,32 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testsupport/ChildProcess.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-// The client as a child process with its stdin and stdout on pipes.
+// The client as a child process with its stdin and stdout on pipes and its own data home.
 class ClientProcess {
  public:
-  ClientProcess(const std::vector<std::string>& args, const fs::path& dataHome) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-      std::vector<char*> argv;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = fdopen(in[1], "w");
-    from_ = fdopen(out[0], "r");
-  }
-  ~ClientProcess() {
-    if (to_) fclose(to_);
-    if (from_) fclose(from_);
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0 && to_ && from_; }
+  ClientProcess(const std::vector<std::string>& args, const fs::path& dataHome)
+      : started_(process_.Start(args, {"XDG_DATA_HOME=" + dataHome.string()})) {}
+  bool started() const { return started_; }
 
-  // Sends one line and reads one answer line (null on end of output).
+  // Sends one line and reads one answer line (null when none comes).
   json Ask(const std::string& line) {
-    std::fputs((line + "\n").c_str(), to_);
-    std::fflush(to_);
-    std::string answer;
-    int ch;
-    while ((ch = std::fgetc(from_)) != EOF && ch != '\n') answer.push_back(static_cast<char>(ch));
-    if (answer.empty()) return json();
-    return json::parse(answer, nullptr, false);
+    if (!process_.Send(line)) return json();
+    auto answer = process_.ReadLine(std::chrono::seconds(30));
+    if (!answer || answer->empty()) return json();
+    return json::parse(*answer, nullptr, false);
   }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Wait() { return process_.Wait(std::chrono::seconds(30)); }
 
  private:
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
+  testsupport::ChildProcess process_;
+  bool started_ = false;
 };
 
 fs::path ClientBinary() {

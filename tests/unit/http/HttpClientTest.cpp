@@ -16,7 +16,7 @@
 #include <optional>
 #include <thread>
 
-#include "LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 #include "engine/net/http/HttpClient.h"
 #include "engine/net/http/PictureDecoder.h"
 

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 #include "RoomFixture.h"
 #include "core/GameMoney.h"
 #include "core/PrefKeys.h"

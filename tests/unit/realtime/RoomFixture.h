@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppFixture.h"
-#include "LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 #include "core/WaitPanelManager.h"
 #include "engine/net/http/HttpClient.h"
 #include "core/DataManager.h"

@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 
 struct SeenRequest {
   std::string method;
@@ -45,10 +43,10 @@ class LoopbackServer {
   void Handle(SeenRequest request, std::function<void(Reply)> answer);
 
  private:
+  struct Net;  // the sockets, kept out of this header so its users do not compile them
   void Accept();
 
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::acceptor acceptor_;
+  std::unique_ptr<Net> net_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, Reply> replies_;

@@ -1,5 +1,8 @@
 // LoopbackServer: Beast sessions on an io_context run by two threads.
-#include "LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
@@ -66,20 +69,25 @@ std::string PathOf(const std::string& target) { return target.substr(0, target.f
 
 }  // namespace
 
-LoopbackServer::LoopbackServer() : acceptor_(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+struct LoopbackServer::Net {
+  asio::io_context io;
+  tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+};
+
+LoopbackServer::LoopbackServer() : net_(std::make_unique<Net>()) {
   Accept();
-  for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
+  for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { net_->io.run(); });
 }
 
 LoopbackServer::~LoopbackServer() {
-  io_.stop();
+  net_->io.stop();
   for (auto& thread : threads_) thread.join();
   std::lock_guard lock(mutex_);
   waiting_.clear();
 }
 
 void LoopbackServer::Accept() {
-  acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+  net_->acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (ec) return;
     std::make_shared<Session>(std::move(socket), *this)->Read();
     Accept();
@@ -87,7 +95,7 @@ void LoopbackServer::Accept() {
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + path;
+  return "http://127.0.0.1:" + std::to_string(net_->acceptor.local_endpoint().port()) + path;
 }
 
 void LoopbackServer::Serve(const std::string& path, Reply reply) {

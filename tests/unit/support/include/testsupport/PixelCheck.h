@@ -8,7 +8,7 @@
 
 #include "engine/gfx/Sprite.h"
 
-namespace testing_support {
+namespace testsupport {
 
 struct Pixel {
   int r = 0, g = 0, b = 0;
@@ -38,4 +38,4 @@ inline int CountDifferent(const engine::Sprite& s, float x, float y, float w, fl
   return n;
 }
 
-}  // namespace testing_support
+}  // namespace testsupport

@@ -1,4 +1,5 @@
-// A private X display for window tests: starts Xvfb on a free display number, ends that process only.
+// A private X display for window tests: starts Xvfb on a free display number, ends that process
+// only; and the suite fixture the window tests share.
 #pragma once
 
 #include <signal.h>
@@ -6,13 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
-namespace testing_support {
+namespace testsupport {
 
 class XvfbSession {
  public:
@@ -67,4 +70,26 @@ class XvfbSession {
   std::string display_;
 };
 
-}  // namespace testing_support
+// A suite whose tests share one private display (DISPLAY points at it); each test is skipped
+// when Xvfb is missing. A SetUp of its own calls XvfbTest::SetUp() first and returns when
+// IsSkipped().
+class XvfbTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    session_ = new XvfbSession();
+    if (session_->ok()) ::setenv("DISPLAY", session_->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+  void SetUp() override {
+    if (!session_->ok()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+  }
+  static const XvfbSession& xvfb() { return *session_; }
+
+ private:
+  inline static XvfbSession* session_ = nullptr;
+};
+
+}  // namespace testsupport
