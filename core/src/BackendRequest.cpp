@@ -9,26 +9,31 @@
 
 namespace core {
 
-BackendRequest BackendRequest::Get(std::string path, engine::NameValues query) {
+namespace {
+
+BackendRequest Shaped(RequestShape shape, std::string path) {
   BackendRequest r;
-  r.shape = RequestShape::Get;
+  r.shape = shape;
   r.path = std::move(path);
+  return r;
+}
+
+}  // namespace
+
+BackendRequest BackendRequest::Get(std::string path, engine::NameValues query) {
+  BackendRequest r = Shaped(RequestShape::Get, std::move(path));
   r.query = std::move(query);
   return r;
 }
 
 BackendRequest BackendRequest::Form(std::string path, engine::FormFields fields) {
-  BackendRequest r;
-  r.shape = RequestShape::Form;
-  r.path = std::move(path);
+  BackendRequest r = Shaped(RequestShape::Form, std::move(path));
   r.fields = std::move(fields);
   return r;
 }
 
 BackendRequest BackendRequest::Json(std::string path, engine::NameValues members) {
-  BackendRequest r;
-  r.shape = RequestShape::Json;
-  r.path = std::move(path);
+  BackendRequest r = Shaped(RequestShape::Json, std::move(path));
   r.members = std::move(members);
   return r;
 }

@@ -23,6 +23,14 @@ std::string NumberText(double v) {
   return s;
 }
 
+// Every row of a query, each made into JSON by `row`.
+template <class Row>
+json Rows(SQLite::Statement&& st, Row row) {
+  json rows = json::array();
+  while (st.executeStep()) rows.push_back(row(st));
+  return rows;
+}
+
 bool SafeFileName(const std::string& name) {
   if (name.empty() || name.size() > 100 || name[0] == '.') return false;
   for (unsigned char c : name)
@@ -34,59 +42,65 @@ bool SafeFileName(const std::string& name) {
 Response Api::Tournaments(const Request& r) {
   return db_.Write([&](Db& d) {
     Authed(d, r);
-    json rows = json::array();
-    auto st = Query(d,
-                    "SELECT id, name, mode, bet_amount, bonus_deduction, players, winner, winner_row, time, complexity,"
-                    " interval_minutes, point_value, bot, active, created_at, updated_at, game_type FROM tournaments"
-                    " WHERE active = 1 ORDER BY sort, created_at");
-    while (st.executeStep()) {
-      json prizes = json::array();
-      for (const auto& p : json::parse(Col(st, 7), nullptr, false)) prizes.push_back(RupeesJson(p.get<Paise>()));
-      rows.push_back(json{{"_id", Col(st, 0)},
-                          {"name", Col(st, 1)},
-                          {"mode", std::to_string(st.getColumn(2).getInt())},
-                          {"betAmount", RupeesJson(st.getColumn(3).getInt64())},
-                          {"bonusAmountDeduction", RupeesJson(st.getColumn(4).getInt64())},
-                          {"players", std::to_string(st.getColumn(5).getInt())},
-                          {"winner", std::to_string(st.getColumn(6).getInt())},
-                          {"winnerRow", prizes},
-                          {"time", NumberText(st.getColumn(8).getDouble())},
-                          {"complexity", std::to_string(st.getColumn(9).getInt())},
-                          {"interval", std::to_string(st.getColumn(10).getInt())},
-                          {"pointValue", NumberText(st.getColumn(11).getDouble())},
-                          {"bot", st.getColumn(12).getInt() != 0},
-                          {"active", st.getColumn(13).getInt() != 0},
-                          {"__v", 0},
-                          {"createdAt", IsoTimeMs(st.getColumn(14).getInt64())},
-                          {"updatedAt", IsoTimeMs(st.getColumn(15).getInt64())},
-                          {"gameType", Col(st, 16)}});
-    }
-    return Ok(rows);
+    return Ok(
+        Rows(Query(d,
+                   "SELECT id, name, mode, bet_amount, bonus_deduction, players, winner, winner_row, time, complexity,"
+                   " interval_minutes, point_value, bot, active, created_at, updated_at, game_type FROM tournaments"
+                   " WHERE active = 1 ORDER BY sort, created_at"),
+             [&](SQLite::Statement& st) {
+               json prizes = json::array();
+               for (const auto& p : json::parse(Col(st, 7), nullptr, false))
+                 prizes.push_back(RupeesJson(p.get<Paise>()));
+               return json{{"_id", Col(st, 0)},
+                           {"name", Col(st, 1)},
+                           {"mode", std::to_string(st.getColumn(2).getInt())},
+                           {"betAmount", RupeesJson(st.getColumn(3).getInt64())},
+                           {"bonusAmountDeduction", RupeesJson(st.getColumn(4).getInt64())},
+                           {"players", std::to_string(st.getColumn(5).getInt())},
+                           {"winner", std::to_string(st.getColumn(6).getInt())},
+                           {"winnerRow", prizes},
+                           {"time", NumberText(st.getColumn(8).getDouble())},
+                           {"complexity", std::to_string(st.getColumn(9).getInt())},
+                           {"interval", std::to_string(st.getColumn(10).getInt())},
+                           {"pointValue", NumberText(st.getColumn(11).getDouble())},
+                           {"bot", st.getColumn(12).getInt() != 0},
+                           {"active", st.getColumn(13).getInt() != 0},
+                           {"__v", 0},
+                           {"createdAt", IsoTimeMs(st.getColumn(14).getInt64())},
+                           {"updatedAt", IsoTimeMs(st.getColumn(15).getInt64())},
+                           {"gameType", Col(st, 16)}};
+             }));
   });
 }
 
 Response Api::Banners(const Request& r) {
   return db_.Write([&](Db& d) {
     Authed(d, r);
-    json rows = json::array();
-    auto st = Query(d, "SELECT id, status, location, url, image_url, created_at FROM banners ORDER BY sort, created_at");
-    while (st.executeStep())
-      rows.push_back(json{{"_id", Col(st, 0)}, {"status", Col(st, 1)}, {"location", Col(st, 2)}, {"url", Col(st, 3)},
-                          {"imageUrl", PublicUrl(Col(st, 4))}, {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}});
-    return Ok(rows);
+    return Ok(
+        Rows(Query(d, "SELECT id, status, location, url, image_url, created_at FROM banners ORDER BY sort, created_at"),
+             [&](SQLite::Statement& st) {
+               return json{{"_id", Col(st, 0)},
+                           {"status", Col(st, 1)},
+                           {"location", Col(st, 2)},
+                           {"url", Col(st, 3)},
+                           {"imageUrl", PublicUrl(Col(st, 4))},
+                           {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}};
+             }));
   });
 }
 
 Response Api::PollList(const Request& r) {
   return db_.Write([&](Db& d) {
     Authed(d, r);
-    json rows = json::array();
-    auto st = Query(d, "SELECT id, poll, image_url, location, status, created_at FROM polls WHERE status = 'active'"
-                       " ORDER BY sort, created_at");
-    while (st.executeStep())
-      rows.push_back(json{{"_id", Col(st, 0)}, {"poll", Col(st, 1)}, {"imageUrl", PublicUrl(Col(st, 2))}, {"location", Col(st, 3)},
-                          {"status", Col(st, 4)}, {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}});
-    return Ok(rows);
+    return Ok(Rows(
+        Query(d,
+              "SELECT id, poll, image_url, location, status, created_at FROM polls WHERE status = 'active'"
+              " ORDER BY sort, created_at"),
+        [&](SQLite::Statement& st) {
+          return json{
+              {"_id", Col(st, 0)},      {"poll", Col(st, 1)},   {"imageUrl", PublicUrl(Col(st, 2))},
+              {"location", Col(st, 3)}, {"status", Col(st, 4)}, {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}};
+        }));
   });
 }
 
@@ -109,31 +123,29 @@ Response Api::Vote(const Request& r) {
 Response Api::Coupons(const Request& r) {
   return db_.Write([&](Db& d) {
     Authed(d, r);
-    json rows = json::array();
-    auto st = Query(d,
-                    "SELECT id, name, min_amount, max_amount, coupon_amount, active, show_to_all, coupon_type,"
-                    " calculate_type, usage_limit, use_only_once, image_url, expiry_date, created_at, updated_at"
-                    " FROM coupons ORDER BY created_at");
-    while (st.executeStep()) {
-      const Millis expiry = st.getColumn(12).getInt64();
-      rows.push_back(json{{"_id", Col(st, 0)},
-                          {"name", Col(st, 1)},
-                          {"minAmount", RupeesJson(st.getColumn(2).getInt64())},
-                          {"maxAmount", RupeesJson(st.getColumn(3).getInt64())},
-                          {"couponAmount", RupeesJson(st.getColumn(4).getInt64())},
-                          {"active", st.getColumn(5).getInt() != 0 && (expiry == 0 || expiry > Now())},
-                          {"showToAll", st.getColumn(6).getInt() != 0},
-                          {"couponType", Col(st, 7)},
-                          {"calculateType", Col(st, 8)},
-                          {"usageLimit", st.getColumn(9).getInt()},
-                          {"useOnlyOnce", st.getColumn(10).getInt() != 0},
-                          {"imageUrl", PublicUrl(Col(st, 11))},
-                          {"expiryDate", expiry > 0 ? IsoTimeMs(expiry) : ""},
-                          {"createdAt", IsoTimeMs(st.getColumn(13).getInt64())},
-                          {"updatedAt", IsoTimeMs(st.getColumn(14).getInt64())},
-                          {"__v", 0}});
-    }
-    return Ok(rows);
+    return Ok(Rows(Query(d,
+                         "SELECT id, name, min_amount, max_amount, coupon_amount, active, show_to_all, coupon_type,"
+                         " calculate_type, usage_limit, use_only_once, image_url, expiry_date, created_at, updated_at"
+                         " FROM coupons ORDER BY created_at"),
+                   [&](SQLite::Statement& st) {
+                     const Millis expiry = st.getColumn(12).getInt64();
+                     return json{{"_id", Col(st, 0)},
+                                 {"name", Col(st, 1)},
+                                 {"minAmount", RupeesJson(st.getColumn(2).getInt64())},
+                                 {"maxAmount", RupeesJson(st.getColumn(3).getInt64())},
+                                 {"couponAmount", RupeesJson(st.getColumn(4).getInt64())},
+                                 {"active", st.getColumn(5).getInt() != 0 && (expiry == 0 || expiry > Now())},
+                                 {"showToAll", st.getColumn(6).getInt() != 0},
+                                 {"couponType", Col(st, 7)},
+                                 {"calculateType", Col(st, 8)},
+                                 {"usageLimit", st.getColumn(9).getInt()},
+                                 {"useOnlyOnce", st.getColumn(10).getInt() != 0},
+                                 {"imageUrl", PublicUrl(Col(st, 11))},
+                                 {"expiryDate", expiry > 0 ? IsoTimeMs(expiry) : ""},
+                                 {"createdAt", IsoTimeMs(st.getColumn(13).getInt64())},
+                                 {"updatedAt", IsoTimeMs(st.getColumn(14).getInt64())},
+                                 {"__v", 0}};
+                   }));
   });
 }
 
@@ -175,18 +187,26 @@ Response Api::AddTicket(const Request& r) {
 Response Api::Tickets(const Request& r) {
   return db_.Write([&](Db& d) {
     const std::string self = Authed(d, r);
-    json rows = json::array();
-    auto st = Query(d, "SELECT id, subject, description, status, file_name, created_at FROM tickets WHERE player_id = ?"
-                       " ORDER BY created_at DESC, id", self);
-    while (st.executeStep()) {
-      json history = json::array();
-      auto h = Query(d, "SELECT sender, reply, created_at FROM ticket_messages WHERE ticket_id = ? ORDER BY id", Col(st, 0));
-      while (h.executeStep())
-        history.push_back(json{{"from", Col(h, 0)}, {"reply", Col(h, 1)}, {"createdAt", IsoTimeMs(h.getColumn(2).getInt64())}});
-      rows.push_back(json{{"_id", Col(st, 0)}, {"subject", Col(st, 1)}, {"description", Col(st, 2)}, {"status", Col(st, 3)},
-                          {"file", Col(st, 4)}, {"history", history}, {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}});
-    }
-    return Ok(rows);
+    return Ok(Rows(
+        Query(d,
+              "SELECT id, subject, description, status, file_name, created_at FROM tickets WHERE player_id = ?"
+              " ORDER BY created_at DESC, id",
+              self),
+        [&](SQLite::Statement& st) {
+          json history = json::array();
+          auto h = Query(d, "SELECT sender, reply, created_at FROM ticket_messages WHERE ticket_id = ? ORDER BY id",
+                         Col(st, 0));
+          while (h.executeStep())
+            history.push_back(
+                json{{"from", Col(h, 0)}, {"reply", Col(h, 1)}, {"createdAt", IsoTimeMs(h.getColumn(2).getInt64())}});
+          return json{{"_id", Col(st, 0)},
+                      {"subject", Col(st, 1)},
+                      {"description", Col(st, 2)},
+                      {"status", Col(st, 3)},
+                      {"file", Col(st, 4)},
+                      {"history", history},
+                      {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}};
+        }));
   });
 }
 
@@ -201,18 +221,21 @@ Response Api::Notifications(const Request& r) {
   return db_.Write([&](Db& d) {
     const std::string self = Authed(d, r);
     // This list is a bare array, not an envelope.
-    json rows = json::array();
-    auto st = Query(d,
-                    "SELECT n.id, n.title, n.message, n.url, n.image_url, n.created_at FROM notices n"
-                    " WHERE (n.player_id IS NULL OR n.player_id = ?)"
-                    " AND NOT EXISTS (SELECT 1 FROM notice_clears c WHERE c.player_id = ? AND c.notice_id = n.id)"
-                    " ORDER BY n.created_at DESC, n.id DESC",
-                    self, self);
-    while (st.executeStep())
-      rows.push_back(json{{"_id", std::to_string(st.getColumn(0).getInt64())}, {"title", Col(st, 1)},
-                          {"message", Col(st, 2)}, {"url", Col(st, 3)}, {"imageUrl", Col(st, 4)},
-                          {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}});
-    return Response::Json(rows);
+    return Response::Json(
+        Rows(Query(d,
+                   "SELECT n.id, n.title, n.message, n.url, n.image_url, n.created_at FROM notices n"
+                   " WHERE (n.player_id IS NULL OR n.player_id = ?)"
+                   " AND NOT EXISTS (SELECT 1 FROM notice_clears c WHERE c.player_id = ? AND c.notice_id = n.id)"
+                   " ORDER BY n.created_at DESC, n.id DESC",
+                   self, self),
+             [&](SQLite::Statement& st) {
+               return json{{"_id", std::to_string(st.getColumn(0).getInt64())},
+                           {"title", Col(st, 1)},
+                           {"message", Col(st, 2)},
+                           {"url", Col(st, 3)},
+                           {"imageUrl", Col(st, 4)},
+                           {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}};
+             }));
   });
 }
 
@@ -241,27 +264,31 @@ Response Api::File(const Request& r) {
 Response Api::WinnerTop(const Request& r) {
   return db_.Write([&](Db& d) {
     Authed(d, r);
-    json rows = json::array();
-    auto st = Query(d,
-                    "SELECT p.id, p.first_name, p.picture, SUM(j.amount) AS won FROM journals j JOIN players p ON p.id = j.player_id"
-                    " WHERE j.kind = 'winnings' GROUP BY p.id ORDER BY won DESC, MIN(j.id) LIMIT 20");
-    while (st.executeStep())
-      rows.push_back(json{{"_id", Col(st, 0)}, {"firstName", Col(st, 1)}, {"picture", Col(st, 2)},
-                          {"balance", RupeesJson(st.getColumn(3).getInt64())}});
-    return Ok(rows);
+    return Ok(Rows(Query(d,
+                         "SELECT p.id, p.first_name, p.picture, SUM(j.amount) AS won FROM journals j JOIN players p ON "
+                         "p.id = j.player_id"
+                         " WHERE j.kind = 'winnings' GROUP BY p.id ORDER BY won DESC, MIN(j.id) LIMIT 20"),
+                   [&](SQLite::Statement& st) {
+                     return json{{"_id", Col(st, 0)},
+                                 {"firstName", Col(st, 1)},
+                                 {"picture", Col(st, 2)},
+                                 {"balance", RupeesJson(st.getColumn(3).getInt64())}};
+                   }));
   });
 }
 
 Response Api::WinnerFeed(const Request&) {
   return db_.Write([&](Db& d) {
-    json rows = json::array();
-    auto st = Query(d,
-                    "SELECT p.first_name, j.amount, j.game_id, j.created_at FROM journals j JOIN players p ON p.id = j.player_id"
-                    " WHERE j.kind = 'winnings' ORDER BY j.id DESC LIMIT 20");
-    while (st.executeStep())
-      rows.push_back(json{{"firstName", Col(st, 0)}, {"amount", RupeesJson(st.getColumn(1).getInt64())},
-                          {"gameId", Col(st, 2)}, {"createdAt", IsoTimeMs(st.getColumn(3).getInt64())}});
-    return Ok(rows);
+    return Ok(Rows(Query(d,
+                         "SELECT p.first_name, j.amount, j.game_id, j.created_at FROM journals j JOIN players p ON "
+                         "p.id = j.player_id"
+                         " WHERE j.kind = 'winnings' ORDER BY j.id DESC LIMIT 20"),
+                   [&](SQLite::Statement& st) {
+                     return json{{"firstName", Col(st, 0)},
+                                 {"amount", RupeesJson(st.getColumn(1).getInt64())},
+                                 {"gameId", Col(st, 2)},
+                                 {"createdAt", IsoTimeMs(st.getColumn(3).getInt64())}};
+                   }));
   });
 }
 
@@ -277,16 +304,16 @@ Response Api::Ranking(const Request& r) {
   return db_.Write([&](Db& d) {
     Authed(d, r);
     // Built from settled rooms: one win per winnings credit the ledger holds.
-    json rows = json::array();
-    auto st = Query(d,
-                    "SELECT p.id, p.first_name, p.picture, COUNT(*) AS wins, SUM(j.amount) FROM journals j"
-                    " JOIN players p ON p.id = j.player_id JOIN rooms r ON r.id = j.game_id"
-                    " WHERE j.kind = 'winnings' AND r.settled_at > 0 GROUP BY p.id ORDER BY wins DESC, SUM(j.amount) DESC LIMIT 50");
-    while (st.executeStep())
-      rows.push_back(json{{"_id", json{{"_id", Col(st, 0)}, {"firstName", Col(st, 1)}, {"picture", Col(st, 2)}}},
-                          {"wins", st.getColumn(3).getInt()},
-                          {"amount", RupeesJson(st.getColumn(4).getInt64())}});
-    return Ok(rows);
+    return Ok(Rows(Query(d,
+                         "SELECT p.id, p.first_name, p.picture, COUNT(*) AS wins, SUM(j.amount) FROM journals j"
+                         " JOIN players p ON p.id = j.player_id JOIN rooms r ON r.id = j.game_id"
+                         " WHERE j.kind = 'winnings' AND r.settled_at > 0 GROUP BY p.id ORDER BY wins DESC, "
+                         "SUM(j.amount) DESC LIMIT 50"),
+                   [&](SQLite::Statement& st) {
+                     return json{{"_id", json{{"_id", Col(st, 0)}, {"firstName", Col(st, 1)}, {"picture", Col(st, 2)}}},
+                                 {"wins", st.getColumn(3).getInt()},
+                                 {"amount", RupeesJson(st.getColumn(4).getInt64())}};
+                   }));
   });
 }
 
