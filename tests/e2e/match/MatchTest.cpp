@@ -24,7 +24,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
-#include "NodeServer.h"
+#include "testsupport/ChildProcess.h"
 
 extern char** environ;
 
@@ -161,7 +161,7 @@ class Match : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     db = dir / "service.sqlite";
-    server = std::make_unique<testing_sio::ChildServer>(
+    server = std::make_unique<testsupport::ChildServer>(
         std::vector<std::string>{VANTRELO_SERVER_BIN, "--db", db.string(), "--sandbox", "--port", "0",
                                  "--wait-seconds", std::to_string(kWaitSeconds)},
         "vantrelo-server listening on 127.0.0.1:");
@@ -228,7 +228,7 @@ class Match : public ::testing::Test {
   }
 
   fs::path dir, db;
-  std::unique_ptr<testing_sio::ChildServer> server;
+  std::unique_ptr<testsupport::ChildServer> server;
   std::unique_ptr<BotProcess> a, b;
 };
 
