@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/runtime/App.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -19,6 +20,14 @@ void OverlayMirror::Start() {
     }
   };
   walk(gameObject(), "");
+  // A tap on an overlay control presses the control it shows, if that one can be pressed now.
+  for (auto& [node, path] : shown_)
+    if (auto* b = node->GetComponent<engine::ui::Button>())
+      b->onClick.AddListener([this, path = path] {
+        const engine::GameObject* source = app().FindRoot(sourceRoot_);
+        const engine::GameObject* from = source && !source->destroyed() ? source->Find(path) : nullptr;
+        if (auto* target = from ? from->GetComponent<engine::ui::Button>() : nullptr) target->Press();
+      });
   Copy();
 }
 
@@ -32,6 +41,8 @@ void OverlayMirror::Copy() {
     const engine::GameObject* from = source->Find(path);
     if (from == nullptr) continue;
     if (node->activeSelf() != from->activeSelf()) node->SetActive(from->activeSelf());
+    if (auto* b = node->GetComponent<engine::ui::Button>())
+      if (const auto* fb = from->GetComponent<engine::ui::Button>()) b->interactable = fb->interactable;
     if (auto* t = node->GetComponent<engine::ui::Text>())
       if (const auto* ft = from->GetComponent<engine::ui::Text>()) t->text = ft->text;
     if (auto* i = node->GetComponent<engine::ui::Image>())

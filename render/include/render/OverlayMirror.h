@@ -1,5 +1,6 @@
 // An overlay laid out for the window that shows what a board screen's own nodes of the same
-// paths hold: texts, pictures, fills, tints and active flags, copied every frame.
+// paths hold: texts, pictures, fills, tints and active flags, copied every frame; its controls
+// press the screen's controls of the same paths.
 #pragma once
 
 #include <string>

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "BoardPixels.h"
 #include "testsupport/PixelCheck.h"
@@ -115,6 +118,44 @@ TEST_F(ClientWindow, OneOffPictureOfTheCarromScreen) {
   const Pixel navy = At(*s, 20, 20);
   EXPECT_LT(navy.r, 40) << Show(navy);
   EXPECT_GT(navy.b, navy.r) << Show(navy);
+}
+
+// The controls drawn over the board reach the screen's own: sound off from the settings, then
+// out of the match through the menu and its exit panel.
+TEST_F(ClientWindow, ControlsOverTheBoardWorkTheMatchMenus) {
+  std::string out;
+  const int rc = Client("--control --clock manual --screen Carrom --window 540x960",
+                        "{\"cmd\":\"advance\",\"seconds\":1}\n"
+                        "{\"cmd\":\"press\",\"path\":\"CarromHud/SettingsButtonClick\"}\n"
+                        "{\"cmd\":\"advance\",\"seconds\":0.2}\n"
+                        "{\"cmd\":\"active\",\"path\":\"CarromHud/settingsScreenObj\"}\n"
+                        "{\"cmd\":\"press\",\"path\":\"CarromHud/settingsScreenObj/SoundButtonClick\"}\n"
+                        "{\"cmd\":\"advance\",\"seconds\":0.2}\n"
+                        "{\"cmd\":\"active\",\"path\":\"CarromHud/settingsScreenObj/soundOff\"}\n"
+                        "{\"cmd\":\"pref\",\"key\":\"SoundValue\"}\n"
+                        "{\"cmd\":\"press\",\"path\":\"CarromHud/settingsScreenObj/SettingsCloseButtonClick\"}\n"
+                        "{\"cmd\":\"press\",\"path\":\"CarromHud/MenuButtonClick\"}\n"
+                        "{\"cmd\":\"advance\",\"seconds\":0.2}\n"
+                        "{\"cmd\":\"press\",\"path\":\"CarromHud/menuScreenObj/LobbyButtonClick\"}\n"
+                        "{\"cmd\":\"advance\",\"seconds\":0.2}\n"
+                        "{\"cmd\":\"press\",\"path\":\"CarromHud/exitPanel/MenuSubButtonClick (1)\"}\n"
+                        "{\"cmd\":\"advance\",\"seconds\":1}\n"
+                        "{\"cmd\":\"screen\"}\n"
+                        "{\"cmd\":\"quit\"}\n",
+                        out);
+  EXPECT_EQ(rc, 0) << out;
+  std::vector<nlohmann::json> answers;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("ok")) answers.push_back(j);
+  }
+  ASSERT_EQ(answers.size(), 17u) << out;
+  for (const auto& a : answers) EXPECT_TRUE(a["ok"].get<bool>()) << a.dump();
+  EXPECT_EQ(answers[3]["active"], true);    // the settings panel opened over the board
+  EXPECT_EQ(answers[6]["active"], true);    // the sound-off mark shows
+  EXPECT_EQ(answers[7]["value"], 1);        // and the setting says so
+  EXPECT_EQ(answers[15]["screen"], "Main");  // left through the exit panel
 }
 
 TEST_F(ClientWindow, UnknownScreenAndHeadlessPictureAreRefused) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/runtime/App.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
@@ -19,6 +20,7 @@ struct Mirror : ::testing::Test {
   engine::ui::LayoutLibrary layouts;
   GameObject* board = nullptr;
   GameObject* overlay = nullptr;
+  int menuPresses = 0;
 
   void SetUp() override {
     app.RegisterScene("Board", [this](engine::App& a) {
@@ -28,6 +30,7 @@ struct Mirror : ::testing::Test {
         {"name":"timerTxt","components":{"text":{"text":"--:--"}}},
         {"name":"foul","components":{"text":{}}},
         {"name":"ring","components":{"image":{}}},
+        {"name":"menu","components":{"button":{}}},
         {"name":"marks","children":[{"name":"Life (0)","components":{"image":{}}},
                                     {"name":"Life (1)","components":{"image":{}}}]}]})j"));
       overlay->AddComponent<render::OverlayMirror>("Board");
@@ -37,6 +40,7 @@ struct Mirror : ::testing::Test {
       foul->AddComponent<engine::ui::Text>()->text = "Foul";
       foul->SetActive(false);
       board->CreateChild("ring")->AddComponent<engine::ui::Image>()->SetFillAmount(0.25f);
+      board->CreateChild("menu")->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { ++menuPresses; });
       auto* marks = board->CreateChild("marks");
       marks->CreateChild("Life (0)")->AddComponent<engine::ui::Image>();
       marks->CreateChild("Life (1)")->AddComponent<engine::ui::Image>()->tint = {1, 0.2f, 0.2f, 1};
@@ -71,6 +75,14 @@ TEST_F(Mirror, ShowsTheSourceAndFollowsItUntilItGoes) {
   EXPECT_TRUE(overlay->Find("foul")->activeSelf());
   EXPECT_EQ(Shown<engine::ui::Text>("foul")->text, "Foul");
   EXPECT_FLOAT_EQ(Shown<engine::ui::Image>("ring")->fillAmount, 0.5f);
+
+  // A tap on the overlay's control presses the screen's; a hidden one takes none.
+  EXPECT_TRUE(Shown<engine::ui::Button>("menu")->Press());
+  EXPECT_EQ(menuPresses, 1);
+  board->Find("menu")->GetComponent<engine::ui::Button>()->interactable = false;
+  Frame();
+  EXPECT_FALSE(Shown<engine::ui::Button>("menu")->Press());
+  EXPECT_EQ(menuPresses, 1);
 
   // The source may go first: the overlay keeps what it last showed.
   engine::Destroy(board);

@@ -271,6 +271,8 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       result->SetActive(true);
       s.Frames(2);
       s.CheckPanels("Carrom/result", "MatchWinManager", faults);
+      result->SetActive(false);
+      s.CheckPanels("Carrom/over the board", "CarromHud", faults);
     }
   }
   std::string all;
