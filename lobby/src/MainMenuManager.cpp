@@ -536,14 +536,25 @@ void MainMenuManager::Tour_Second_PlayButtonClick(int i) {
 void MainMenuManager::LowBalancePanel() {
   auto* panel = OpenPanel("panels/LowBalance");
   if (panel == nullptr) return;
-  OnClick(panel, "BackButtonClick", [this, panel] {
+  // Either way out gives up any room and takes the lobby back from the tournament screen.
+  auto leave = [this, panel] {
     ButtonClick();
+    if (auto* dm = Data()) dm->joinPlayerDatas.clear();
+    if (def_.rooms.forgetRoom) def_.rooms.forgetRoom();
+    if (def_.rooms.setBots) def_.rooms.setBots(false, 0);
+    if (def_.rooms.setConnectBot) def_.rooms.setConnectBot(false);
+    if (def_.rooms.leaveRoom) def_.rooms.leaveRoom();
     ClosePanel(panel);
+    SetActive(gameObject(), kTourScreen, false);
+    SetActive(gameObject(), "bottomPanel", true);
+  };
+  OnClick(panel, "BackButtonClick", [this, leave] {
+    leave();
+    BottomMenuButtons("Home");
   });
-  OnClick(panel, "AddCashButtonClick", [this, panel] {
-    ButtonClick();
-    ClosePanel(panel);
-    OpenPlaceholder("Add Cash");
+  OnClick(panel, "AddCashButtonClick", [this, leave] {
+    leave();
+    BottomMenuButtons("AddCash");
   });
 }
 

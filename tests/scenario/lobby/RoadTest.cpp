@@ -411,8 +411,15 @@ TEST_F(Road, LowBalanceLeaveWithRefundAndAloneWithoutComputerPlayers) {
   Press(Card(0) + "/Tour_Second_PlayButtonClick");
   EXPECT_TRUE(Active("Main/parentObj/LowBalance"));
   EXPECT_TRUE(dm().tournamentID.empty());
+  EXPECT_EQ(Shown("Main/parentObj/LowBalance/message"), "Insufficient balance. Add cash to join this tournament.");
+  // Back gives the home tab again.
   Press("Main/parentObj/LowBalance/BackButtonClick");
   Frames(0.1);
+  EXPECT_FALSE(Active("Main/tournamentSecondObj"));
+  EXPECT_TRUE(Active("Main/homeView"));
+  EXPECT_TRUE(MainMenuManager::Instance->screenObj.empty());
+  ASSERT_TRUE(Until([&] { return !MainMenuManager::Instance->tournamentData.empty(); }));
+  OpenCarrom();
 
   // Enter the second card, then leave it through the popup: the fee comes back.
   const double before = Deposit();
