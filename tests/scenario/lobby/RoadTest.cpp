@@ -147,16 +147,17 @@ class Road : public ::testing::Test {
     channel->OnStatus(realtime::ChannelStatus::Open, lifetime, [this](const std::string&) { connected = true; });
   }
 
-  void Frame() {
-    clock.Advance(1.0 / 60);
+  void Frame(double step = 1.0 / 60) {
+    clock.Advance(step);
     app->Frame();
   }
-  // Frames until done, for at most `seconds` of real time.
-  bool Until(const std::function<bool()>& done, double seconds = 10) {
+  // Frames until done, for at most `seconds` of real time; `step` is the game time of a frame
+  // (0 holds every game clock while answers arrive).
+  bool Until(const std::function<bool()>& done, double seconds = 10, double step = 1.0 / 60) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
-      Frame();
+      Frame(step);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -268,6 +269,17 @@ class Road : public ::testing::Test {
     EXPECT_EQ(Shown(Card(i) + "/Tour_Second_PlayButtonClick/entryAmount"), "JOINED");
     ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 1; })) << "the service never seated the player";
   }
+  // The second phone: its own account, its own process, the catalogue's first card in hand.
+  void SecondPhone(const std::string& number, std::unique_ptr<roomscenario::ChildProcess>& phone) {
+    const roomscenario::Account other = roomscenario::SignIn(url, number);
+    ASSERT_FALSE(other.token.empty());
+    const auto catalogue = Get("/api/v1/players/tournaments", other.token);
+    ASSERT_TRUE(catalogue["data"].is_array() && !catalogue["data"].empty()) << catalogue.dump();
+    auto p = std::make_unique<roomscenario::ChildProcess>();
+    ASSERT_TRUE(p->Start({VANTRELO_PEER_BIN, url, other.playerId, other.token, catalogue["data"][0].dump(), "0"}));
+    ASSERT_TRUE(p->WaitFor("connected", std::chrono::seconds(10)));
+    phone = std::move(p);
+  }
   double Deposit() { return contract::ParseNumber(Num(Wallet()["deposit"])).value_or(-1); }
   double Bonus() { return contract::ParseNumber(Num(Wallet()["bonus"])).value_or(-1); }
 
@@ -342,26 +354,20 @@ TEST_F(Road, PaidCardAloneWithComputerPlayersPlaysToTheResultAndBack) {
 }
 
 TEST_F(Road, OpponentLeavingMidMatchIsAWalkOverWonAndTheWayBack) {
-  using namespace std::chrono_literals;
   Catalogue({{"duel", 1000, 0, false, 0}});
   SignInToLobby("9800000104");
   const double winningsBefore = contract::ParseNumber(dm().playerData.winings).value_or(-1);
-  // The second phone: its own account, its own process, the same card.
-  const roomscenario::Account other = roomscenario::SignIn(url, "919800000204");
-  ASSERT_FALSE(other.token.empty());
-  const auto catalogue = Get("/api/v1/players/tournaments", other.token);
-  ASSERT_TRUE(catalogue["data"].is_array() && !catalogue["data"].empty()) << catalogue.dump();
-  roomscenario::ChildProcess phone;
-  ASSERT_TRUE(phone.Start({VANTRELO_PEER_BIN, url, other.playerId, other.token, catalogue["data"][0].dump(), "0"}));
-  ASSERT_TRUE(phone.WaitFor("connected", 10s));
+  std::unique_ptr<roomscenario::ChildProcess> phone;
+  SecondPhone("919800000204", phone);
+  ASSERT_NE(phone, nullptr);
   OpenCarrom();
   EnterCard(0);
-  phone.Send("join");
+  phone->Send("join");
   ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 2; })) << "the other phone was not seated";
   ASSERT_TRUE(Until([&] { return app->sceneName() == "Carrom"; }, 20));
   ASSERT_TRUE(Until([&] { return Node("Carrom/MenuButtonClick") != nullptr; }));
   // The other player leaves the room: the match is won by walk-over.
-  phone.Send("leave");
+  phone->Send("leave");
   ASSERT_TRUE(Until([&] { return Active("MatchWinManager"); }, 20)) << "no result screen after the walk-over";
   EXPECT_EQ(Shown("MatchWinManager/rankTxtMain"), "Congratulations");
   EXPECT_EQ(Shown("MatchWinManager/wonTitleMain"), "YOU WON \u20B918");
@@ -372,8 +378,36 @@ TEST_F(Road, OpponentLeavingMidMatchIsAWalkOverWonAndTheWayBack) {
   ASSERT_TRUE(Until([&] { return app->sceneName() == "Main"; }));
   const auto w = Wallet();
   ASSERT_TRUE(Until([&] { return contract::ParseNumber(dm().playerData.winings) == contract::ParseNumber(Num(w["winings"])); }));
-  phone.Send("quit");
-  phone.Stop();
+  phone->Send("quit");
+  phone->Stop();
+}
+
+TEST_F(Road, OpponentGoneFromTheWaitingRoomWithoutComputerPlayersIsRefunded) {
+  Catalogue({{"duel", 1000, 0, false, 0}});
+  SignInToLobby("9800000105");
+  std::unique_ptr<roomscenario::ChildProcess> phone;
+  SecondPhone("919800000205", phone);
+  ASSERT_NE(phone, nullptr);
+  const double before = Deposit();
+  OpenCarrom();
+  EnterCard(0);
+  phone->Send("join");
+  ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 2; })) << "the other phone was not seated";
+  ASSERT_TRUE(Until([&] { return Deposit() == before - 10; })) << Deposit();
+  ASSERT_TRUE(Until([&] { return TournamentLoadPanel::Instance != nullptr; }, 15));
+  // The other player leaves during the start delay, which stands still until that has arrived.
+  phone->Send("leave");
+  ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 1; }, 10, 0)) << "no departure";
+  ASSERT_NE(TournamentLoadPanel::Instance, nullptr);
+  // At the hand-over a lone seat without computer players is refunded instead of played.
+  ASSERT_TRUE(Until([&] { return Node("Main/parentObj/TournamentError") != nullptr; }, 15));
+  Frames(0.1);
+  EXPECT_EQ(app->sceneName(), "Main");
+  EXPECT_EQ(TournamentLoadPanel::Instance, nullptr);
+  EXPECT_TRUE(dm().tournamentID.empty());
+  ASSERT_TRUE(Until([&] { return Deposit() == before; })) << Deposit();
+  phone->Send("quit");
+  phone->Stop();
 }
 
 TEST_F(Road, FreeCardLeftThroughTheInMatchMenuReturnsToTheLobby) {
