@@ -108,7 +108,8 @@ for _ in $(seq 1 50); do
 done
 [[ -n "$told" ]] || fail "the one-time code was not told on the terminal"
 URL=$(sed -n 's/^play: the local service runs at \(http:[^ ]*\) .*/\1/p' "$WORK/out")
-curl -s "$URL/dev/otp?phone=919800000777" | grep -q "\"$told\"" || fail "the code told ($told) is not the service's"
+python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())' \
+  "$URL/dev/otp?phone=919800000777" | grep -q "\"$told\"" || fail "the code told ($told) is not the service's"
 
 send '{"cmd":"quit"}'
 exec 4>&-
