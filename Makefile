@@ -26,8 +26,9 @@ test: test-build
 
 # libFuzzer targets only, built with clang, each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 20
-# Line tables are all a finding's stack trace needs.
-FUZZ_OPT ?= -O2 -gline-tables-only -DNDEBUG
+# Line tables are all a finding's stack trace needs; coverage in every library, so each fuzzer
+# is guided by the code it reaches and not only by its entry file.
+FUZZ_OPT ?= -O2 -gline-tables-only -DNDEBUG -fsanitize=fuzzer-no-link
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_FUZZ=ON -DVANTRELO_BENCH=OFF \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)"
