@@ -15,13 +15,14 @@ void OverlayMirror::Start() {
     for (std::size_t i = 0; i < n->childCount(); ++i) {
       engine::GameObject* child = n->GetChild(i);
       const std::string path = at.empty() ? child->name() : at + "/" + child->name();
-      shown_.emplace_back(child, path);
+      const auto* t = child->GetComponent<engine::ui::Text>();
+      shown_.push_back({child, path, t ? t->text : std::string()});
       walk(child, path);
     }
   };
   walk(gameObject(), "");
   // A tap on an overlay control presses the control it shows, if that one can be pressed now.
-  for (auto& [node, path] : shown_)
+  for (auto& [node, path, placeholder] : shown_)
     if (auto* b = node->GetComponent<engine::ui::Button>())
       b->onClick.AddListener([this, path = path] {
         const engine::GameObject* source = app().FindRoot(sourceRoot_);
@@ -37,14 +38,14 @@ void OverlayMirror::Copy() {
   // Looked up each frame: the source goes with its screen, possibly before the overlay.
   const engine::GameObject* source = app().FindRoot(sourceRoot_);
   if (source == nullptr || source->destroyed()) return;
-  for (auto& [node, path] : shown_) {
+  for (auto& [node, path, placeholder] : shown_) {
     const engine::GameObject* from = source->Find(path);
     if (from == nullptr) continue;
     if (node->activeSelf() != from->activeSelf()) node->SetActive(from->activeSelf());
     if (auto* b = node->GetComponent<engine::ui::Button>())
       if (const auto* fb = from->GetComponent<engine::ui::Button>()) b->interactable = fb->interactable;
     if (auto* t = node->GetComponent<engine::ui::Text>())
-      if (const auto* ft = from->GetComponent<engine::ui::Text>()) t->text = ft->text;
+      if (const auto* ft = from->GetComponent<engine::ui::Text>()) t->text = ft->text.empty() ? placeholder : ft->text;
     if (auto* i = node->GetComponent<engine::ui::Image>())
       if (const auto* fi = from->GetComponent<engine::ui::Image>()) {
         if (fi->sprite) i->sprite = fi->sprite;  // a downloaded picture replaces the drawn placeholder

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/runtime/App.h"
@@ -15,7 +14,8 @@ namespace render {
 
 // Put on the overlay's root. A node of the overlay whose path (below the root) names a node of
 // the source root takes that node's state; other overlay nodes are decoration. The source keeps
-// the game state and stays the place tests read; the overlay only shows it.
+// the game state and stays the place tests read; the overlay only shows it. A text the source
+// leaves empty shows the overlay's own (a score reads "0" before the first point).
 class OverlayMirror : public engine::Behaviour {
  public:
   explicit OverlayMirror(std::string sourceRoot) : sourceRoot_(std::move(sourceRoot)) {}
@@ -27,7 +27,12 @@ class OverlayMirror : public engine::Behaviour {
   void Copy();
 
   std::string sourceRoot_;
-  std::vector<std::pair<engine::GameObject*, std::string>> shown_;  // overlay node, path below the root
+  struct Shown {
+    engine::GameObject* node;
+    std::string path;         // below the root
+    std::string placeholder;  // the overlay's own text, shown while the source's is empty
+  };
+  std::vector<Shown> shown_;
 };
 
 // Makes the overlay layout `layout` a root of the screen being built, showing `sourceRoot`; null

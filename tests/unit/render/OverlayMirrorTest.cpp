@@ -29,6 +29,7 @@ struct Mirror : ::testing::Test {
         {"name":"plate","components":{"image":{"tint":"#102040"}}},
         {"name":"timerTxt","components":{"text":{"text":"--:--"}}},
         {"name":"foul","components":{"text":{}}},
+        {"name":"score","components":{"text":{"text":"0"}}},
         {"name":"ring","components":{"image":{}}},
         {"name":"menu","components":{"button":{}}},
         {"name":"marks","children":[{"name":"Life (0)","components":{"image":{}}},
@@ -39,6 +40,7 @@ struct Mirror : ::testing::Test {
       auto* foul = board->CreateChild("foul");
       foul->AddComponent<engine::ui::Text>()->text = "Foul";
       foul->SetActive(false);
+      board->CreateChild("score")->AddComponent<engine::ui::Text>();
       board->CreateChild("ring")->AddComponent<engine::ui::Image>()->SetFillAmount(0.25f);
       board->CreateChild("menu")->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { ++menuPresses; });
       auto* marks = board->CreateChild("marks");
@@ -61,6 +63,7 @@ struct Mirror : ::testing::Test {
 TEST_F(Mirror, ShowsTheSourceAndFollowsItUntilItGoes) {
   EXPECT_EQ(Shown<engine::ui::Text>("timerTxt")->text, "04:59");
   EXPECT_FALSE(overlay->Find("foul")->activeSelf());
+  EXPECT_EQ(Shown<engine::ui::Text>("score")->text, "0");  // nothing scored yet: the overlay's own
   EXPECT_FLOAT_EQ(Shown<engine::ui::Image>("ring")->fillAmount, 0.25f);
   EXPECT_FLOAT_EQ(Shown<engine::ui::Image>("marks/Life (1)")->tint.g, 0.2f);
   EXPECT_FLOAT_EQ(Shown<engine::ui::Image>("marks/Life (0)")->tint.g, 1.0f);
@@ -68,12 +71,14 @@ TEST_F(Mirror, ShowsTheSourceAndFollowsItUntilItGoes) {
   EXPECT_NEAR(Shown<engine::ui::Image>("plate")->tint.b, 0x40 / 255.0f, 1e-3);
 
   board->Find("timerTxt")->GetComponent<engine::ui::Text>()->text = "04:58";
+  board->Find("score")->GetComponent<engine::ui::Text>()->text = "20";
   board->Find("foul")->SetActive(true);
   board->Find("ring")->GetComponent<engine::ui::Image>()->SetFillAmount(0.5f);
   Frame();
   EXPECT_EQ(Shown<engine::ui::Text>("timerTxt")->text, "04:58");
   EXPECT_TRUE(overlay->Find("foul")->activeSelf());
   EXPECT_EQ(Shown<engine::ui::Text>("foul")->text, "Foul");
+  EXPECT_EQ(Shown<engine::ui::Text>("score")->text, "20");
   EXPECT_FLOAT_EQ(Shown<engine::ui::Image>("ring")->fillAmount, 0.5f);
 
   // A tap on the overlay's control presses the screen's; a hidden one takes none.
