@@ -100,17 +100,18 @@ ShotPlan PlanShot(const AimBoard& board, const carrom::CarromLayout& l, std::mt1
         const Vec2 d = contact - s;
         if (d.Length() < 0.05f || !placeFree(s)) continue;
         const float cut = Dot(Unit(d), u);
-        if (cut < 0.4f) continue;
+        if (cut < 0.5f) continue;  // thinner cuts throw the piece off its line
         bool strikerLineFree = true;
         for (std::size_t q = 0; q < board.pieces.size() && strikerLineFree; ++q)
           if (q != t && SegmentDistance(board.pieces[q].position, s, contact) < rp + rs + 0.015f)
             strikerLineFree = false;
         if (!strikerLineFree) continue;
-        const float score = cut - 0.12f * (d.Length() + run.Length()) + jitter(random);
+        const float score = 1.5f * cut - 0.12f * (d.Length() + run.Length()) + jitter(random);
         if (score <= bestScore) continue;
         bestScore = score;
-        // The piece must cover its run with a margin; damping takes c * distance off its speed.
-        const float pieceSpeed = l.piece.linearDamping * run.Length() * 1.3f + 0.4f;
+        // The piece must cover its run with a margin (more for cuts, which lose more in the
+        // contact); damping takes c * distance off its speed.
+        const float pieceSpeed = l.piece.linearDamping * run.Length() * (1.3f + 0.8f * (1.0f - cut)) + 0.4f;
         const float atContact = pieceSpeed / (Transfer(l) * cut);
         best.sliderX = x;
         best.velocity = Clamp(Unit(d) * ReleaseSpeed(atContact, d.Length(), l), l);
