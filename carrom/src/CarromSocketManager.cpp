@@ -119,7 +119,7 @@ bool CarromSocketManager::PassesFilter(const json& data) const {
 }
 
 void CarromSocketManager::SetNextPlayer(const json& data) {
-  if (PassesFilter(data) && !match->isServer) match->NextPlayerTurn();
+  if (PassesFilter(data) && !match->isServer) match->ReceiveTurn();
 }
 
 void CarromSocketManager::SetStrikeMove(const json& data) {

@@ -160,6 +160,22 @@ void OfflineGameManager::RoundComplete() {
 
   goaledColors.clear();
   port_.Log("goaledcolors count = " + std::to_string(goaledColors.size()));
+  RoundSettled();
+}
+
+void OfflineGameManager::ReceiveTurn() {
+  if (remoteRoundOpen) {
+    handOverWaiting = true;
+    return;
+  }
+  NextPlayerTurn();
+}
+
+void OfflineGameManager::RoundSettled() {
+  remoteRoundOpen = false;
+  if (!handOverWaiting) return;
+  handOverWaiting = false;
+  if (!gameOver_ && !isServer) NextPlayerTurn();
 }
 
 void OfflineGameManager::NewTurnStart() {
@@ -235,6 +251,7 @@ void OfflineGameManager::FoulFunction(Foul foul) {
     goaledColors.clear();
     port_.Log("Turn Change Foul");
     if (isServer) ScheduleTurnHandOver();
+    RoundSettled();
   });
 }
 

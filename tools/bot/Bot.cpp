@@ -48,6 +48,9 @@ engine::GameObject* FindDeep(engine::GameObject* node, const std::string& name) 
   return nullptr;
 }
 
+// Fixed steps the bot looks at a still board before its shot (1 to 1.8 s), as a player would.
+constexpr int kThinkFrames[2] = {50, 90};
+
 // The first screen of a bot run: only the long-lived objects.
 constexpr const char* kBotScreen = "Bot";
 
@@ -175,7 +178,7 @@ void Bot::RegisterScreens() {
     };
     match_ = Match{};
     match_.seat = config.playerNo;
-    match_.thinkFrames = std::uniform_int_distribution<int>(30, 60)(random_);
+    match_.thinkFrames = std::uniform_int_distribution<int>(kThinkFrames[0], kThinkFrames[1])(random_);
     carrom::CreateCarromScreen(app, std::move(config));
   });
 }
@@ -357,6 +360,12 @@ void Bot::OnResult() {
   if (carrom::CarromScreen* s = Screen(); s && match_.pending) Settle(*s);
   match_.resultShown = true;
   match_.room = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->roomid : std::string();
+  // What the result panel decides from: a leave after this moment changes nothing.
+  if (carrom::CarromScreen* s = Screen()) {
+    match_.mine = s->Manager().player.score;
+    match_.theirs = s->Manager().opponentPlayer.score;
+  }
+  match_.otherLeft = carrom::CarromSocketManager::Instance && carrom::CarromSocketManager::Instance->isOtherPlayLeft;
 }
 
 void Bot::ShotStarted(int bySeat) {
@@ -486,7 +495,7 @@ void Bot::Play(carrom::CarromScreen& screen) {
         Feed(kUp, m.from - pull);
         m.stage = 0;
         m.readyFrames = 0;
-        m.thinkFrames = std::uniform_int_distribution<int>(30, 60)(random_);
+        m.thinkFrames = std::uniform_int_distribution<int>(kThinkFrames[0], kThinkFrames[1])(random_);
       }
       break;
     }
@@ -525,11 +534,8 @@ int Bot::PlayMatch() {
   }
   // The result panel books the winnings; give its calls time to be answered.
   Pump([] { return false; }, 3.0);
-  carrom::CarromScreen* s = Screen();
-  const carrom::OfflineGameManager* gm = s ? &s->Manager() : nullptr;
-  const carrom::CarromSocketManager* csm = carrom::CarromSocketManager::Instance;
-  const int mine = gm ? gm->player.score : 0, theirs = gm ? gm->opponentPlayer.score : 0;
-  const bool left = csm && csm->isOtherPlayLeft;
+  const int mine = match_.mine, theirs = match_.theirs;
+  const bool left = match_.otherLeft;
   const auto outcome = boardgames::MatchWinManager::Decide(mine, theirs, left);
   nlohmann::ordered_json line;
   line["event"] = "result";

@@ -110,6 +110,8 @@ class Bot {
     const void* playing = nullptr;
     bool resultShown = false;
     std::string room;
+    int mine = 0, theirs = 0;
+    bool otherLeft = false;
     // The bot's own turn: think, drag the slider, pull back, release.
     int readyFrames = 0, thinkFrames = 40;
     int stage = 0, stageFrame = 0, nudges = 0;

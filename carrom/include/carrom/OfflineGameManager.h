@@ -62,6 +62,10 @@ class OfflineGameManager {
   // Mirrored piece states by the sender's time stamp: (piece blocks, striker block).
   std::map<float, std::pair<std::vector<Vec3>, std::vector<Vec3>>> receivedData;
   int pauseCounter = 0;
+  // The remote player's shot is still settling on this phone (its pieces may run longer here than
+  // on the shooter's); a hand-over that arrives meanwhile waits for the settling.
+  bool remoteRoundOpen = false;
+  bool handOverWaiting = false;
 
   // Set-up.
   void SetWinScore(int score);
@@ -93,12 +97,17 @@ class OfflineGameManager {
   void StrikeMoveSocket(float posX);
   void OpponentAngel(float x, float y, float z) { port_.OpponentAngel(x, y, z); }
   void OpponentAngelOff() { port_.OpponentAngelOff(); }
-  void OpponentForce(float x, float y, float z) { port_.OpponentForce(x, y, z); }
+  void OpponentForce(float x, float y, float z) {
+    remoteRoundOpen = true;
+    port_.OpponentForce(x, y, z);
+  }
   void Log(const std::string& line) { port_.Log(line); }
   void Trigger(std::vector<Vec3> pucksData, std::vector<Vec3> strikerData, float timestamp);
   // One physics step of mirroring: the oldest waiting state is applied.
   void OpponentTurnReplication();
   void SocketGoaledColor(int index);
+  // "CarromTurn" from the other phone: the turn passes once the remote shot has settled here.
+  void ReceiveTurn();
   void OpponentPause();
   void OpponentResume();
   // This app going to the background and back.
@@ -121,6 +130,7 @@ class OfflineGameManager {
 
  private:
   void NewTurnStart();
+  void RoundSettled();
   void ScheduleTurnHandOver();
   void RemoveForInactivity();
   void SetFoulDetail(const std::string& text);

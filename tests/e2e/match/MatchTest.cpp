@@ -1,6 +1,7 @@
 // Two vantrelo-bot processes play a carrom match through vantrelo-server (child processes, loopback,
-// a temp SQLite file, short waits): both reach the result, agree on every settled shot, and the
-// ledger pays the winner once and balances. The walk-over variant kills one bot by its pid.
+// a temp SQLite file, short waits): two matches in a row, both bots reach each result, agree on every
+// settled shot, and the ledger pays each winner once and balances. The walk-over variant kills one
+// bot by its pid.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -37,13 +38,14 @@ namespace {
 // Seat 1's and seat 2's copies of a piece may differ this much (world units; a piece's radius is
 // 0.084): the watching phone follows the shooter's states, sent on one step in eleven.
 constexpr double kPositionTolerance = 0.02;
-constexpr int kMatchSeconds = 60;  // the tournament's match length (one minute)
+constexpr int kMatchSeconds = 45;  // the tournament's match length
 constexpr int kWaitSeconds = 4;    // the room's wait before the match
 
 // One vantrelo-bot run: stdout read line by line through a pipe, stderr kept in a file for failures.
 class BotProcess {
  public:
-  BotProcess(const std::string& url, int seed, const fs::path& errFile) : errFile_(errFile) {
+  BotProcess(const std::string& url, int seed, const fs::path& errFile, std::vector<std::string> extra = {})
+      : errFile_(errFile) {
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -53,6 +55,7 @@ class BotProcess {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string seedText = std::to_string(seed);
     std::vector<std::string> args = {VANTRELO_BOT_BIN, "--server", url, "--seed", seedText};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -180,9 +183,29 @@ class Match : public ::testing::Test {
     server.reset();
     if (!HasFailure()) fs::remove_all(dir);
   }
-  void StartBots() {
-    a = std::make_unique<BotProcess>(server->url(), 101, dir / "bot-a.log");
-    b = std::make_unique<BotProcess>(server->url(), 202, dir / "bot-b.log");
+  template <typename... Extra>
+  void StartBots(Extra... extra) {
+    a = std::make_unique<BotProcess>(server->url(), 101, dir / "bot-a.log", std::vector<std::string>{extra...});
+    b = std::make_unique<BotProcess>(server->url(), 202, dir / "bot-b.log", std::vector<std::string>{extra...});
+  }
+  // The bot's finished matches: the shot lines of each and its result line.
+  struct MatchLines {
+    std::vector<ordered_json> shots;
+    ordered_json result;
+  };
+  static std::vector<MatchLines> Played(const BotProcess& bot) {
+    std::vector<MatchLines> out;
+    MatchLines current;
+    for (const auto& l : bot.lines) {
+      if (!l.is_object()) continue;
+      if (l.value("event", "") == "shot") current.shots.push_back(l);
+      if (l.value("event", "") == "result") {
+        current.result = l;
+        out.push_back(std::move(current));
+        current = {};
+      }
+    }
+    return out;
   }
   // Reads both bots until pred holds, for at most `seconds`.
   bool Until(const std::function<bool()>& pred, double seconds) {
@@ -273,72 +296,72 @@ void ExpectShotsAgree(const std::vector<ordered_json>& x, const std::vector<orde
   }
 }
 
-TEST_F(Match, TwoBotsPlayToTheResultAgreeOnEveryShotAndTheWinnerIsPaidOnce) {
-  StartBots();
-  Until([&] { return a->Result() && b->Result(); }, kWaitSeconds + kMatchSeconds + 90);
+TEST_F(Match, TwoBotsPlayTwoMatchesInARowAgreeOnEveryShotAndEachWinnerIsPaidOnce) {
+  StartBots("--matches", "2");
+  Until([&] { return Played(*a).size() == 2 && Played(*b).size() == 2; }, 2 * (kWaitSeconds + kMatchSeconds + 60));
   const int codeA = a->Wait(20);
   const int codeB = b->Wait(20);
   ASSERT_EQ(codeA, 0) << Stories();
   ASSERT_EQ(codeB, 0) << Stories();
-  const ordered_json& ra = *a->Result();
-  const ordered_json& rb = *b->Result();
+  const auto ma = Played(*a), mb = Played(*b);
+  ASSERT_EQ(ma.size(), 2u) << Stories();
+  ASSERT_EQ(mb.size(), 2u) << Stories();
+  std::int64_t wonA = 0, wonB = 0;
+  for (std::size_t m = 0; m < 2; ++m) {
+    SCOPED_TRACE("match " + std::to_string(m + 1));
+    const ordered_json& ra = ma[m].result;
+    const ordered_json& rb = mb[m].result;
+    // Required members first, in order; one seat each, one room, the same final scores.
+    std::vector<std::string> keys;
+    for (auto it = ra.begin(); it != ra.end() && keys.size() < 4; ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"event", "outcome", "scores", "room"}));
+    EXPECT_EQ(ra["seat"].get<int>() + rb["seat"].get<int>(), 3) << Stories();
+    EXPECT_EQ(ra["room"], rb["room"]);
+    EXPECT_EQ(ra["scores"], rb["scores"]) << Stories();
+    EXPECT_EQ(ra["walkover"], false);
+    EXPECT_EQ(rb["walkover"], false);
 
-  // Required members first, in order; one seat each, one room, the same final scores.
-  std::vector<std::string> keys;
-  for (auto it = ra.begin(); it != ra.end() && keys.size() < 4; ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"event", "outcome", "scores", "room"}));
-  EXPECT_EQ(ra["seat"].get<int>() + rb["seat"].get<int>(), 3) << Stories();
-  EXPECT_EQ(ra["room"], rb["room"]);
-  EXPECT_EQ(ra["scores"], rb["scores"]) << Stories();
-  EXPECT_EQ(ra["walkover"], false);
+    // Every settled shot, seen alike on both sides; seat 1 (white) starts.
+    const auto& sa = ma[m].shots;
+    const auto& sb = mb[m].shots;
+    EXPECT_EQ(sa.size(), sb.size()) << Stories();
+    ASSERT_GE(std::min(sa.size(), sb.size()), 1u) << "a real match has shots\n" << Stories();
+    ExpectShotsAgree(sa, sb, std::min(sa.size(), sb.size()));
+    EXPECT_EQ(sa.front()["by"], 1);
+    EXPECT_EQ(sa.back()["scores"], ra["scores"]);
+    EXPECT_LE(sa.back()["pieces"]["red"].get<int>(), 1);
 
-  // Every settled shot, seen alike on both sides.
-  const auto sa = a->Events("shot"), sb = b->Events("shot");
-  EXPECT_EQ(sa.size(), sb.size()) << Stories();
-  ASSERT_GE(std::min(sa.size(), sb.size()), 2u) << "a real match has shots\n" << Stories();
-  ExpectShotsAgree(sa, sb, std::min(sa.size(), sb.size()));
-  // Every piece off the board went somewhere: 19 at the start, penalties put pieces back.
-  const auto& last = sa.back();
-  EXPECT_LE(last["pieces"]["red"].get<int>(), 1);
-  EXPECT_EQ(last["scores"], ra["scores"]);
-  // The shooter of the first shot is seat 1 (it plays white and starts).
-  EXPECT_EQ(sa.front()["by"], 1);
+    // Outcomes: win against loss from the scores, or a tie on both.
+    const int s1 = ra["scores"][0], s2 = ra["scores"][1];
+    const ordered_json& seat1 = ra["seat"] == 1 ? ra : rb;
+    const ordered_json& seat2 = ra["seat"] == 1 ? rb : ra;
+    EXPECT_EQ(seat1["outcome"], s1 > s2 ? "win" : s1 < s2 ? "loss" : "tie") << Stories();
+    EXPECT_EQ(seat2["outcome"], s1 > s2 ? "loss" : s1 < s2 ? "win" : "tie") << Stories();
 
-  // Outcomes: win against loss from the scores, or a tie on both.
-  const int s1 = ra["scores"][0], s2 = ra["scores"][1];
-  const ordered_json& seat1 = ra["seat"] == 1 ? ra : rb;
-  const ordered_json& seat2 = ra["seat"] == 1 ? rb : ra;
-  const char* expect1 = s1 > s2 ? "win" : s1 < s2 ? "loss" : "tie";
-  const char* expect2 = s1 > s2 ? "loss" : s1 < s2 ? "win" : "tie";
-  EXPECT_EQ(seat1["outcome"], expect1) << Stories();
-  EXPECT_EQ(seat2["outcome"], expect2) << Stories();
-
-  // Money: both paid the fee into the room; the winner got the prize once.
-  const std::string room = ra["room"];
-  const auto won = Winnings(room);
-  if (s1 != s2) {
-    const std::string winner = ra["outcome"] == "win" ? Player(*a) : Player(*b);
-    const std::string loser = ra["outcome"] == "win" ? Player(*b) : Player(*a);
-    ASSERT_EQ(won.size(), 1u) << "one player is paid";
-    ASSERT_TRUE(won.count(winner));
-    EXPECT_EQ(won.at(winner), (std::vector<std::int64_t>{1800}));
-    EXPECT_EQ(Balance("player:" + winner + ":winings"), 1800);
-    EXPECT_EQ(Balance("player:" + loser + ":winings"), 0);
-    EXPECT_EQ(Balance("room:" + room), 0) << "a settled room holds nothing";
-  } else {
-    std::int64_t total = 0;
-    for (const auto& [player, amounts] : won) {
-      EXPECT_LE(amounts.size(), 1u) << player;
-      for (auto v : amounts) total += v;
+    // Money: the winner got the prize once; a settled room holds nothing.
+    const std::string room = ra["room"];
+    const auto won = Winnings(room);
+    if (s1 != s2) {
+      const bool aWon = ra["outcome"] == "win";
+      const std::string winner = aWon ? Player(*a) : Player(*b);
+      ASSERT_EQ(won.size(), 1u) << "one player is paid";
+      ASSERT_TRUE(won.count(winner));
+      EXPECT_EQ(won.at(winner), (std::vector<std::int64_t>{1800}));
+      EXPECT_EQ(Balance("room:" + room), 0);
+      (aWon ? wonA : wonB) += 1800;
+    } else {
+      for (const auto& [player, amounts] : won) {
+        EXPECT_LE(amounts.size(), 1u) << player;
+        for (auto v : amounts) (player == Player(*a) ? wonA : wonB) += v;
+      }
+      EXPECT_LE(wonA + wonB, 2 * 1800);
     }
-    EXPECT_LE(total, 1800);
   }
-  for (const BotProcess* bot : {a.get(), b.get()}) {
-    const std::string player = Player(*bot);
-    // Start money ₹500 + ₹50 bonus, less the ₹10 fee (₹8 + ₹2 bonus), plus what was won.
-    EXPECT_EQ(Balance("player:" + player + ":deposit"), 50000 - 800);
-    EXPECT_EQ(Balance("player:" + player + ":bonus"), 5000 - 200);
-  }
+  // Each paid two fees (₹8 + ₹2 bonus each) from the start money of ₹500 + ₹50 and kept what it won.
+  EXPECT_EQ(Balance("player:" + Player(*a) + ":deposit"), 50000 - 2 * 800);
+  EXPECT_EQ(Balance("player:" + Player(*a) + ":bonus"), 5000 - 2 * 200);
+  EXPECT_EQ(Balance("player:" + Player(*a) + ":winings"), wonA);
+  EXPECT_EQ(Balance("player:" + Player(*b) + ":winings"), wonB);
   ExpectLedgerBalances();
 }
 

@@ -131,3 +131,38 @@ TEST(CarromMessages, DecodingOfReceivedValues) {
   EXPECT_TRUE(m.port.Logged("Opponent goaled"));
   EXPECT_TRUE(m.port.Logged("Goaled Colour = WHITE"));
 }
+
+// The watching phone may still be settling the remote shot when the shooter's hand-over arrives
+// (its copies of the pieces run on after the last state). The turn waits for the settling, so the
+// verdict and any penalty fall on the player who shot.
+TEST(CarromMessages, HandOverArrivingBeforeTheRemoteShotSettledWaitsForIt) {
+  const nlohmann::json head = {{"PlayerID", "them"}, {"TournamentID", "t1"}, {"PlayerNo", 2}, {"RoomId", "room1"}};
+  struct Case {
+    const char* what;
+    bool strikerPocketed;  // a foul: the verdict comes three seconds after the settling
+  } cases[] = {{"plain miss", false}, {"striker in a pocket", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Match m;
+    m.Board(9, 9, true);
+    m.gm.NextPlayerTurn();  // the remote player's turn
+    m.gm.opponentPlayer.score = 2;
+    m.socket.Handle("CarromStrikeForce", head);
+    m.socket.Handle("CarromTurn", head);
+    EXPECT_EQ(m.gm.playingPlayer, &m.gm.opponentPlayer) << "the shot has not settled here yet";
+    if (c.strikerPocketed) m.Pocket(Color::STRIKER_COLOR);
+    m.gm.RoundComplete();
+    if (c.strikerPocketed) {
+      EXPECT_EQ(m.gm.playingPlayer, &m.gm.opponentPlayer) << "the foul's verdict is still to come";
+      m.port.Advance(3.0f);
+      EXPECT_EQ(m.gm.opponentPlayer.score, 1) << "the penalty is the shooter's";
+      EXPECT_EQ(m.gm.player.score, 0);
+    }
+    EXPECT_EQ(m.gm.playingPlayer, &m.gm.player) << "the turn passed once settled";
+    EXPECT_TRUE(m.gm.isServer);
+    EXPECT_EQ(m.Sent("CarromTurn"), 0) << "nothing handed back";
+    m.port.Advance(5.0f);
+    EXPECT_EQ(m.gm.playingPlayer, &m.gm.player);
+    EXPECT_EQ(m.Sent("CarromTurn"), 0);
+  }
+}
