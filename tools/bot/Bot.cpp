@@ -9,7 +9,6 @@
 
 #include "boardgames/MatchWinManager.h"
 #include "boardgames/MatchWinWiring.h"
-#include "carrom/CarromCoreWiring.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "carrom/OfflineStriker.h"
@@ -23,6 +22,7 @@
 #include "lobby/RealtimeRooms.h"
 #include "lobby/StartupScreens.h"
 #include "lobby/Tour_Data.h"
+#include "realtime/CarromWiring.h"
 #include "realtime/RealtimeObjects.h"
 #include "realtime/TestSocketIO.h"
 
@@ -47,6 +47,11 @@ engine::GameObject* FindDeep(engine::GameObject* node, const std::string& name) 
     if (auto* found = FindDeep(node->GetChild(i), name)) return found;
   return nullptr;
 }
+
+// Pieces put back on the board slide in for a second.
+constexpr double kSlideSeconds = 1.1;
+// No new shot this close to the end of the match clock: it could not settle on both phones.
+constexpr float kLastShotSeconds = 10.0f;
 
 // Fixed steps the bot looks at a still board before its shot (1 to 1.8 s), as a player would.
 constexpr int kThinkFrames[2] = {50, 90};
@@ -155,17 +160,12 @@ void Bot::RegisterScreens() {
     longLived(app);
     carrom::CarromLayout layout;
     carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
-    using realtime::TestSocketIO;
-    const float minutes = TestSocketIO::Instace && TestSocketIO::Instace->playTime > 0
-                              ? TestSocketIO::Instace->playTime : 5.0f;
-    auto config = carrom::CarromConfigFromCore(
-        std::move(layout), minutes,
-        [] { return TestSocketIO::Instace ? TestSocketIO::Instace->roomid : std::string(); },
-        [this](const std::string& ev, const nlohmann::ordered_json& data) {
-          if (TestSocketIO::Instace) TestSocketIO::Instace->Senddata(ev, data);
-          OnSent(ev);
-        });
-    if (config.playerNo != 2) config.playerNo = 1;
+    auto config = realtime::CarromConfigFromRealtime(std::move(layout));
+    auto relay = config.relay;
+    config.relay = [this, relay](const std::string& ev, const nlohmann::ordered_json& data) {
+      if (relay) relay(ev, data);
+      OnSent(ev);
+    };
     auto log = config.log;
     config.log = [this, log](const std::string& line) {
       if (log) log(line);
@@ -357,7 +357,9 @@ void Bot::OnLog(const std::string& line) {
 
 void Bot::OnResult() {
   if (match_.resultShown) return;
-  if (carrom::CarromScreen* s = Screen(); s && match_.pending) Settle(*s);
+  // A shot whose turn had passed is told; one cut off by the match clock never settled.
+  if (carrom::CarromScreen* s = Screen(); s && match_.pending && match_.settleAt >= 0) Settle(*s);
+  match_.pending = false;
   match_.resultShown = true;
   match_.room = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->roomid : std::string();
   // What the result panel decides from: a leave after this moment changes nothing.
@@ -379,6 +381,7 @@ void Bot::ShotStarted(int bySeat) {
 // One line per settled shot, everything counted from seat 1's side of the board.
 void Bot::Settle(carrom::CarromScreen& screen) {
   match_.pending = false;
+  match_.settleAt = -1;
   const carrom::OfflineGameManager& gm = screen.Manager();
   const bool first = match_.seat == 1;
   const int mine = gm.player.score, theirs = gm.opponentPlayer.score;
@@ -411,12 +414,16 @@ void Bot::Settle(carrom::CarromScreen& screen) {
   Print(line);
 }
 
+// A shot is told once the turn has passed and the pieces it sent back (a penalty, the red) have
+// had their second to slide in; a shot of the same player settles when the next one starts.
 void Bot::Watch(carrom::CarromScreen& screen) {
   const void* playing = screen.Manager().playingPlayer;
+  const double now = app_->time().time;
   if (playing != match_.playing) {
-    if (match_.pending && match_.playing != nullptr) Settle(screen);
+    if (match_.pending && match_.playing != nullptr && match_.settleAt < 0) match_.settleAt = now + kSlideSeconds;
     match_.playing = playing;
   }
+  if (match_.pending && match_.settleAt >= 0 && now >= match_.settleAt) Settle(screen);
 }
 
 void Bot::Feed(int phase, Vec2 at) {
@@ -436,7 +443,7 @@ void Bot::Play(carrom::CarromScreen& screen) {
   const Vec2 striker = world.Position(screen.playerStriker);
 
   if (m.stage == 0) {
-    bool ready = !m.resultShown && gm.isPlayerTurn && gm.IsLocal(*gm.playingPlayer) && !gm.pucksInMovement &&
+    bool ready = !m.resultShown && gm.secondsCount > kLastShotSeconds && gm.isPlayerTurn && gm.IsLocal(*gm.playingPlayer) && !gm.pucksInMovement &&
                  gm.goaledColors.empty() && world.Velocity(screen.playerStriker) == Vec2{} &&
                  std::abs(striker.y - layout.sliderBottom.strikerY) < 0.01f;
     for (const carrom::Puck& p : gm.pucks) ready = ready && world.Speed(p.gameObject) < 0.01f;

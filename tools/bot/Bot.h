@@ -107,6 +107,7 @@ class Bot {
     bool pending = false;
     int by = 0;
     bool foul = false;
+    double settleAt = -1;  // game time the pending shot is told; -1 until its turn has passed
     const void* playing = nullptr;
     bool resultShown = false;
     std::string room;
