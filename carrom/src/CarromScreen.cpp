@@ -52,6 +52,9 @@ void CarromScreen::Start() {
     holes_.push_back(gameObject()->CreateChild(pocket.name)->AddComponent<HoleHandler>(*this, pocket));
   }
   board_->SetPocketHandler([this](const BoardPocket& pocket, BodyId body) {
+    // While the other phone shoots, its states say what went in (CatchFromState): copies that
+    // run on here between states must not find pockets the shooter's pieces missed.
+    if (gm_ && !gm_->isServer) return;
     for (HoleHandler* h : holes_) {
       if (h->Pocket().body == pocket.body) h->Caught(body);
     }
@@ -128,8 +131,16 @@ void CarromScreen::FixedUpdate() {
   if (!gm_ || !myStriker) return;
   // States go out on one physics step in eleven while our shot moves.
   if (gm_->pucksInMovement) {
-    if (gm_->a == 1 && myStriker->dataSent) SendPieceStates();
+    if (gm_->a == 1 && myStriker->dataSent) {
+      SendPieceStates();
+      closingStateDue_ = true;
+    }
     gm_->a = gm_->a + 1 > 10 ? 0 : gm_->a + 1;
+  } else if (closingStateDue_) {
+    // The board at rest goes out once more: the other phone sees where everything stopped
+    // (and what went in) even when the last step of the shot fell between two states.
+    closingStateDue_ = false;
+    if (myStriker->dataSent) SendPieceStates();
   }
   gm_->OpponentTurnReplication();
 }
@@ -402,15 +413,39 @@ void CarromScreen::OpponentAngel(float x, float y, float z) { OppOfflineStriker-
 void CarromScreen::OpponentAngelOff() { OppOfflineStriker->SetSocketAngelOff(); }
 void CarromScreen::OpponentForce(float x, float y, float z) { OppOfflineStriker->SetSocketForce(x, y, z); }
 
+bool CarromScreen::CatchFromState(BodyId body, Vec2 position) {
+  for (const GoaledPuck& g : gm_->goaledColors)
+    if (g.gameObject == body) return true;
+  if (!gm_->remoteRoundOpen) return false;  // settled already: this shot's pockets are counted
+  // A caught body rests on its pocket's drop point on the shooter's board.
+  for (HoleHandler* h : holes_) {
+    if ((h->Pocket().dropPoint - position).Length() <= config_.layout.pocketSensorRadius) {
+      std::erase_if(smoothing_, [body](const Smoothing& m) { return m.piece == body; });
+      Place(body, h->Pocket().dropPoint);
+      h->Caught(body);
+      return true;
+    }
+  }
+  return false;
+}
+
 void CarromScreen::SetOpponentStrikerState(Vec3 position, Vec3 velocity, float angularVelocity) {
+  if (CatchFromState(opponentStriker, {position.x, position.y})) return;
   Place(opponentStriker, {position.x, position.y});
   world_->SetVelocity(opponentStriker, {velocity.x, velocity.y});
   world_->SetAngularVelocity(opponentStriker, angularVelocity);
 }
 
-void CarromScreen::ArmOpponentStopCheck() { opponentStrikerAnimator->isMoving = true; }
+void CarromScreen::ArmOpponentStopCheck() {
+  // A closing state that comes after the stop was seen must not settle the shot a second time.
+  if (!gm_->remoteRoundOpen || opponentStrikerAnimator->IsInvoking("RoundCompleteCall") ||
+      opponentStrikerAnimator->IsInvoking("HandleRoundComplete"))
+    return;
+  opponentStrikerAnimator->isMoving = true;
+}
 
 void CarromScreen::InterpolatePuck(GameObject piece, Vec3 position, Vec3 velocityAndSpin) {
+  if (CatchFromState(piece, {position.x, position.y})) return;
   Smoothing s;
   s.piece = piece;
   s.targetPosition = position;

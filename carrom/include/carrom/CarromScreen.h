@@ -161,6 +161,9 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   void SyncObjects();
   void SendPieceStates();
   void RunSmoothing(float dt);
+  // A remote body whose received place is a pocket's drop point is caught there; true when it is
+  // (or already was) in a pocket.
+  bool CatchFromState(BodyId body, Vec2 position);
 
   // A running pair of smoothing motions of one piece (InterpolatePuckPosition / Velocity).
   struct Smoothing {
@@ -183,6 +186,7 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   std::vector<HoleHandler*> holes_;
   std::vector<BoardEdge*> edges_;
   int pieceCount_ = 0;
+  bool closingStateDue_ = false;
 };
 
 // Creates the root "Carrom" with its screen behaviour in the app's current screen.

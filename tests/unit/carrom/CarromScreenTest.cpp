@@ -383,3 +383,56 @@ TEST(CarromScreen, StatesCarryThreeVectorsPerPieceOnTheBoard) {
   ASSERT_GT(s.Sent("TriggerPucks"), 0);
   EXPECT_EQ((*s.Last("TriggerPucks"))["BallData"].size(), 51u);
 }
+
+// The watching phone takes what went in from the shooter's states: its copy of a piece that runs
+// on into a pocket between two states is not caught, a piece the states put on a drop point is,
+// and the states after the settling change nothing.
+TEST(CarromScreen, TheWatchingPhoneCountsThePocketsTheShooterReports) {
+  Screen bob(2, "bob");
+  bob.Run(1.2);
+  OfflineGameManager& gm = bob.screen->Manager();
+  PhysicsWorld& world = bob.screen->World();
+  ASSERT_FALSE(gm.isServer);
+  const nlohmann::json head = {{"PlayerID", "alice"}, {"TournamentID", "t1"}, {"PlayerNo", 1}, {"RoomId", "room1"}};
+  auto with = [&](nlohmann::json extra) {
+    nlohmann::json d = head;
+    d.update(extra);
+    return d;
+  };
+  const Vec2 drop = bob.screen->Board().Pockets()[0].dropPoint;  // in bob's frame
+  // One state of alice's board (her frame: everything negated here), piece 1 at `at` moving `v`.
+  float stamp = 1.0f;
+  auto state = [&](Vec2 at, Vec2 v) {
+    nlohmann::json balls = nlohmann::json::array();
+    for (std::size_t k = 0; k < gm.pucks.size(); ++k) {
+      const Vec2 p = k == 1 ? at : world.Position(gm.pucks[k].gameObject);
+      const Vec2 w = k == 1 ? v : Vec2{};
+      balls.push_back({{"x", -p.x}, {"y", -p.y}, {"z", 0}});
+      balls.push_back({{"x", -w.x}, {"y", -w.y}, {"z", 0}});
+      balls.push_back({{"x", 0}, {"y", -2.9}, {"z", 0}});
+    }
+    nlohmann::json striker = {{{"x", 0}, {"y", -1.0}, {"z", 0}}, {{"x", 0}, {"y", 0}, {"z", 0}}, {{"x", 0}, {"y", stamp}, {"z", 0}}};
+    bob.screen->Socket().Handle("TriggerPucks", with({{"Timestamp", stamp}, {"BallData", balls}, {"StrikerData", striker}}));
+    stamp += 0.22f;
+  };
+  auto caught = [&](GameObject piece) {
+    for (const auto& g : gm.goaledColors)
+      if (g.gameObject == piece) return true;
+    return false;
+  };
+  const GameObject piece = gm.pucks[1].gameObject;
+  bob.screen->Socket().Handle("CarromStrikeForce", with({{"ForceAngleX", 0}, {"ForceAngleY", 20}}));
+  // Heading for the pocket, 0.3 units off: here it would roll in before the next state.
+  const Vec2 toward = drop * (1.0f / drop.Length());
+  state(drop - toward * 0.3f, toward * 4.0f);
+  bob.Run(0.5);
+  EXPECT_FALSE(caught(piece)) << "the shooter's piece has not gone in";
+  // The shooter's piece stopped short; then a state with it on the drop point: it went in.
+  state(drop - toward * 0.25f, {});
+  bob.Run(0.2);
+  EXPECT_FALSE(caught(piece));
+  state(drop, {});
+  bob.Run(0.1);
+  EXPECT_TRUE(caught(piece));
+  EXPECT_EQ(world.Position(piece), drop);
+}
