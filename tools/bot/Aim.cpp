@@ -133,8 +133,8 @@ ShotPlan PlanShot(const AimBoard& board, const carrom::CarromLayout& l, std::mt1
   }
   std::uniform_real_distribution<float> spread(-0.25f, 0.25f);
   for (int tries = 0; tries < 60; ++tries) {
-    const float x = std::clamp(aimAt.x + spread(random) * static_cast<float>(1 + tries / 10), track.leftEnd.x,
-                               track.rightEnd.x);
+    const float x =
+        std::clamp(aimAt.x + spread(random) * static_cast<float>(1 + tries / 10), track.leftEnd.x, track.rightEnd.x);
     if (!placeFree({x, y})) continue;
     best.sliderX = x;
     break;

@@ -118,7 +118,6 @@ std::string FreshPhone(std::uint64_t seed) {
   return phone;
 }
 
-
 Bot::Bot(BotOptions options, std::ostream& out)
     : options_(std::move(options)),
       out_(out),
@@ -171,7 +170,8 @@ void Bot::RegisterScreens() {
       if (log) log(line);
       OnLog(line);
     };
-    engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
+    engine::GameObject* result =
+        boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
     config.showResult = [this, result] {
       if (result != nullptr) result->SetActive(true);
       OnResult();
@@ -192,9 +192,11 @@ void Bot::Step() {
   const auto due = paceStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                     std::chrono::duration<double>(paced_));
   const auto now = std::chrono::steady_clock::now();
-  if (due > now) std::this_thread::sleep_until(due);
-  else if (now - due > std::chrono::seconds(1)) paceStart_ = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                                        std::chrono::duration<double>(paced_));
+  if (due > now)
+    std::this_thread::sleep_until(due);
+  else if (now - due > std::chrono::seconds(1))
+    paceStart_ =
+        now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(paced_));
 }
 
 bool Bot::Pump(const std::function<bool()>& done, double seconds) {
@@ -219,17 +221,19 @@ std::optional<core::BackendAnswer> Bot::Call(const core::BackendRequest& request
   std::optional<core::BackendAnswer> got;
   dm->backend().Send(request, dm->lifetime(), [&](const core::BackendAnswer& a) { got = a; });
   Pump([&] { return got.has_value(); }, seconds);
-  if (!got) error_ = request.path + ": no answer in time";
-  else if (got->transportError) error_ = request.path + ": " + got->errorText;
+  if (!got)
+    error_ = request.path + ": no answer in time";
+  else if (got->transportError)
+    error_ = request.path + ": " + got->errorText;
   return got;
 }
 
 bool Bot::SignIn() {
   const std::string phone = options_.phone.empty() ? FreshPhone(options_.seed) : options_.phone;
   const std::string device = "vantrelo-bot-" + std::to_string(options_.seed % 1000000007u);
-  auto reg = Call(core::BackendRequest::Json("/api/v1/auth/player/register",
-                                             {{"phone", phone}, {"deviceToken", device}, {"countryCode", "91"},
-                                              {"firebaseToken", ""}}));
+  auto reg = Call(core::BackendRequest::Json(
+      "/api/v1/auth/player/register",
+      {{"phone", phone}, {"deviceToken", device}, {"countryCode", "91"}, {"firebaseToken", ""}}));
   if (!reg || reg->transportError) return false;
   if (!reg->SuccessIsTrue()) {
     error_ = "register " + phone + ": " + reg->error();
@@ -242,9 +246,11 @@ bool Bot::SignIn() {
     error_ = "no sandbox code for " + phone + " (is the server in --sandbox mode?)";
     return false;
   }
-  auto verify = Call(core::BackendRequest::Json("/api/v1/auth/player/verify",
-                                                {{"phone", phone}, {"code", code}, {"deviceType", "android"},
-                                                 {"deviceToken", device}, {"gamecode", options_.game}})
+  auto verify = Call(core::BackendRequest::Json("/api/v1/auth/player/verify", {{"phone", phone},
+                                                                               {"code", code},
+                                                                               {"deviceType", "android"},
+                                                                               {"deviceToken", device},
+                                                                               {"gamecode", options_.game}})
                          .Secret("code"));
   if (!verify || verify->transportError) return false;
   if (!verify->SuccessIsNotFalse() || verify->Text("token").empty()) {
@@ -264,8 +270,11 @@ bool Bot::SignIn() {
     error_ = "the player record of " + phone + " did not arrive";
     return false;
   }
-  Print({{"event", "signed_in"}, {"phone", phone}, {"player", dm->playerData._id},
-         {"deposit", Amount(dm->playerData.deposit)}, {"winings", Amount(dm->playerData.winings)}});
+  Print({{"event", "signed_in"},
+         {"phone", phone},
+         {"player", dm->playerData._id},
+         {"deposit", Amount(dm->playerData.deposit)},
+         {"winings", Amount(dm->playerData.winings)}});
   return true;
 }
 
@@ -299,8 +308,9 @@ bool Bot::Enter() {
 
   // The lobby: its game button, then the card of that tournament.
   if (app_->sceneName() != lobby::kMainScreen) app_->LoadScene(lobby::kMainScreen);
-  if (!Pump([] { return lobby::MainMenuManager::Instance && !lobby::MainMenuManager::Instance->tournamentData.empty(); },
-            10)) {
+  if (!Pump(
+          [] { return lobby::MainMenuManager::Instance && !lobby::MainMenuManager::Instance->tournamentData.empty(); },
+          10)) {
     error_ = "the lobby showed no tournaments";
     return false;
   }
@@ -318,7 +328,8 @@ bool Bot::Enter() {
     error_ = "the lobby shows no card for " + tournamentName_;
     return false;
   }
-  const std::string cardPath = std::string(lobby::kMainScreen) + "/tournamentSecondObj/cardRow/card" + std::to_string(card);
+  const std::string cardPath =
+      std::string(lobby::kMainScreen) + "/tournamentSecondObj/cardRow/card" + std::to_string(card);
   if (!Press(cardPath + "/Tour_Second_PlayButtonClick") || dm->tournamentID != tournamentId_) {
     error_ = "the card of " + tournamentName_ + " did not take the entry";
     return false;
@@ -397,7 +408,7 @@ void Bot::Settle(carrom::CarromScreen& screen) {
     const float sign = first ? 1.0f : -1.0f;  // seat 2 sees the board turned
     at.push_back({std::round(sign * q.x * 1e4) / 1e4, std::round(sign * q.y * 1e4) / 1e4});
   }
-  const char* queen = red > 0 ? "on_board"
+  const char* queen = red > 0                                                        ? "on_board"
                       : gm.player.playerPutQueen || gm.opponentPlayer.playerPutQueen ? "pending"
                                                                                      : "covered";
   nlohmann::ordered_json line;
@@ -443,8 +454,9 @@ void Bot::Play(carrom::CarromScreen& screen) {
   const Vec2 striker = world.Position(screen.playerStriker);
 
   if (m.stage == 0) {
-    bool ready = !m.resultShown && gm.secondsCount > kLastShotSeconds && gm.isPlayerTurn && gm.IsLocal(*gm.playingPlayer) && !gm.pucksInMovement &&
-                 gm.goaledColors.empty() && world.Velocity(screen.playerStriker) == Vec2{} &&
+    bool ready = !m.resultShown && gm.secondsCount > kLastShotSeconds && gm.isPlayerTurn &&
+                 gm.IsLocal(*gm.playingPlayer) && !gm.pucksInMovement && gm.goaledColors.empty() &&
+                 world.Velocity(screen.playerStriker) == Vec2{} &&
                  std::abs(striker.y - layout.sliderBottom.strikerY) < 0.01f;
     for (const carrom::Puck& p : gm.pucks) ready = ready && world.Speed(p.gameObject) < 0.01f;
     m.readyFrames = ready ? m.readyFrames + 1 : 0;
@@ -480,7 +492,8 @@ void Bot::Play(carrom::CarromScreen& screen) {
       if (!screen.myStriker->canStrike && m.nudges < 6) {
         ++m.nudges;
         const float step = 0.06f * static_cast<float>(m.nudges) * (m.nudges % 2 ? 1.0f : -1.0f);
-        m.plan.sliderX = std::clamp(m.plan.sliderX + step, layout.sliderBottom.leftEnd.x, layout.sliderBottom.rightEnd.x);
+        m.plan.sliderX =
+            std::clamp(m.plan.sliderX + step, layout.sliderBottom.leftEnd.x, layout.sliderBottom.rightEnd.x);
         m.stage = 1;
       } else {
         m.stage = 3;
@@ -515,11 +528,13 @@ int Bot::PlayMatch() {
   // The room fills, the countdown runs out, the waiting room sends us to the board.
   core::DataManager* dm = core::DataManager::Instance;
   bool refused = false;
-  if (!Pump([&] {
-        if (app_->sceneName() == "Carrom" && Screen() != nullptr) return true;
-        refused = app_->Find(std::string(lobby::kMainScreen) + "/parentObj/TournamentError") != nullptr;
-        return refused;
-      }, 240)) {
+  if (!Pump(
+          [&] {
+            if (app_->sceneName() == "Carrom" && Screen() != nullptr) return true;
+            refused = app_->Find(std::string(lobby::kMainScreen) + "/parentObj/TournamentError") != nullptr;
+            return refused;
+          },
+          240)) {
     error_ = "the match did not start in time";
     return kExitNoMatch;
   }
@@ -528,13 +543,15 @@ int Bot::PlayMatch() {
     return kExitNoMatch;
   }
   const float minutes = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 5.0f;
-  const bool ended = Pump([&] {
-    carrom::CarromScreen* s = Screen();
-    if (s == nullptr) return true;  // the screen went: nothing more to watch
-    Watch(*s);
-    if (!match_.resultShown) Play(*s);
-    return match_.resultShown;
-  }, (minutes > 0 ? minutes : 5.0f) * 60.0 + 90.0);
+  const bool ended = Pump(
+      [&] {
+        carrom::CarromScreen* s = Screen();
+        if (s == nullptr) return true;  // the screen went: nothing more to watch
+        Watch(*s);
+        if (!match_.resultShown) Play(*s);
+        return match_.resultShown;
+      },
+      (minutes > 0 ? minutes : 5.0f) * 60.0 + 90.0);
   if (!ended || !match_.resultShown) {
     error_ = "the match did not reach its result";
     return kExitNoMatch;
@@ -546,7 +563,9 @@ int Bot::PlayMatch() {
   const auto outcome = boardgames::MatchWinManager::Decide(mine, theirs, left);
   nlohmann::ordered_json line;
   line["event"] = "result";
-  line["outcome"] = outcome == boardgames::MatchOutcome::Win ? "win" : outcome == boardgames::MatchOutcome::Tie ? "tie" : "loss";
+  line["outcome"] = outcome == boardgames::MatchOutcome::Win   ? "win"
+                    : outcome == boardgames::MatchOutcome::Tie ? "tie"
+                                                               : "loss";
   line["scores"] = {match_.seat == 1 ? mine : theirs, match_.seat == 1 ? theirs : mine};
   line["room"] = match_.room;
   line["seat"] = match_.seat;

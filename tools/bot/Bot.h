@@ -31,7 +31,7 @@ struct BotOptions {
   std::string server;  // base address, e.g. http://127.0.0.1:8080
   std::string game = "Carrom";
   int matches = 1;
-  std::string phone;   // empty: a fresh sandbox number
+  std::string phone;  // empty: a fresh sandbox number
   std::uint64_t seed = 0;
   bool seedGiven = false;
   bool enterOnly = false;  // stop once the tournament is entered

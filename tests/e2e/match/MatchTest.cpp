@@ -160,23 +160,24 @@ class BotProcess {
 class Match : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("vantrelo-e2e-" + std::to_string(getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("vantrelo-e2e-" + std::to_string(getpid()) + "-" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     db = dir / "service.sqlite";
     server = std::make_unique<testsupport::ChildServer>(
-        std::vector<std::string>{VANTRELO_SERVER_BIN, "--db", db.string(), "--sandbox", "--port", "0",
-                                 "--wait-seconds", std::to_string(kWaitSeconds)},
+        std::vector<std::string>{VANTRELO_SERVER_BIN, "--db", db.string(), "--sandbox", "--port", "0", "--wait-seconds",
+                                 std::to_string(kWaitSeconds)},
         "vantrelo-server listening on 127.0.0.1:");
     ASSERT_TRUE(server->running());
     SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
     d.setBusyTimeout(5000);
     // ₹10 entry (₹2 of it from the bonus), ₹18 prize, a one-minute match, no computer players.
-    d.exec("INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players, winner,"
-           " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
-           " VALUES ('e2e', 'E2E Carrom', 'Carrom', 1, 1000, 200, 2, 1, '[1800]', " +
-           std::to_string(kMatchSeconds / 60.0) + ", 1, 1, 0, 1, -10, 0, 0)");
+    d.exec(
+        "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players, winner,"
+        " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
+        " VALUES ('e2e', 'E2E Carrom', 'Carrom', 1, 1000, 200, 2, 1, '[1800]', " +
+        std::to_string(kMatchSeconds / 60.0) + ", 1, 1, 0, 1, -10, 0, 0)");
   }
   void TearDown() override {
     if (HasFailure() && a && b) std::cerr << Stories();
@@ -224,8 +225,9 @@ class Match : public ::testing::Test {
   // Every journal sums to zero, and so does the whole ledger.
   void ExpectLedgerBalances() {
     SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
-    SQLite::Statement off(d, "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id"
-                             " HAVING SUM(amount) != 0)");
+    SQLite::Statement off(d,
+                          "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id"
+                          " HAVING SUM(amount) != 0)");
     ASSERT_TRUE(off.executeStep());
     EXPECT_EQ(off.getColumn(0).getInt(), 0) << "journals whose postings do not sum to zero";
     SQLite::Statement all(d, "SELECT COALESCE(SUM(amount), 0) FROM postings");
@@ -369,8 +371,8 @@ TEST_F(Match, TwoBotsPlayTwoMatchesInARowAgreeOnEveryShotAndEachWinnerIsPaidOnce
 TEST_F(Match, KilledBotLeavesAWalkOverThatPaysTheOtherOnce) {
   StartBots();
   // Both are on the board once each has settled the first shot; then seat 2's bot dies.
-  ASSERT_TRUE(Until([&] { return !a->Events("shot").empty() && !b->Events("shot").empty(); },
-                    kWaitSeconds + 60)) << Stories();
+  ASSERT_TRUE(Until([&] { return !a->Events("shot").empty() && !b->Events("shot").empty(); }, kWaitSeconds + 60))
+      << Stories();
   BotProcess* victim = a->Events("shot").front()["seat"] == 2 ? a.get() : b.get();
   BotProcess* survivor = victim == a.get() ? b.get() : a.get();
   victim->Kill();
