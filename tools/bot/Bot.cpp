@@ -48,6 +48,8 @@ engine::GameObject* FindDeep(engine::GameObject* node, const std::string& name) 
   return nullptr;
 }
 
+// The longest wait for a room to start: the longest schedule interval of a catalogue, and a minute.
+constexpr double kStartWaitSeconds = 11 * 60;
 // Pieces put back on the board slide in for a second.
 constexpr double kSlideSeconds = 1.1;
 // No new shot this close to the end of the match clock: it could not settle on both phones.
@@ -525,7 +527,8 @@ void Bot::Play(carrom::CarromScreen& screen) {
 }
 
 int Bot::PlayMatch() {
-  // The room fills, the countdown runs out, the waiting room sends us to the board.
+  // The room fills, the countdown runs out, the waiting room sends us to the board. A card the
+  // service's wait does not reach counts down to its next scheduled start (up to its interval).
   core::DataManager* dm = core::DataManager::Instance;
   bool refused = false;
   if (!Pump(
@@ -534,7 +537,7 @@ int Bot::PlayMatch() {
             refused = app_->Find(std::string(lobby::kMainScreen) + "/parentObj/TournamentError") != nullptr;
             return refused;
           },
-          240)) {
+          kStartWaitSeconds)) {
     error_ = "the match did not start in time";
     return kExitNoMatch;
   }
