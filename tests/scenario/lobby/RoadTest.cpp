@@ -258,7 +258,10 @@ class Road : public ::testing::Test {
     ASSERT_TRUE(Until([&] { return !realtime::BotManager::Instance->botUser_Profile_URL.empty(); }));
   }
 
+  // Home asks for the catalogue afresh each time it opens: press only once the answer is in,
+  // as a player does when the cards show.
   void OpenCarrom() {
+    ASSERT_TRUE(Until([&] { return !MainMenuManager::Instance->tournamentData.empty(); })) << "no catalogue";
     Press("Main/homeView/GameButtonClick/Carrom");
     ASSERT_TRUE(Active("Main/tournamentSecondObj"));
     ASSERT_FALSE(MainMenuManager::Instance->tour_Datas.empty());
