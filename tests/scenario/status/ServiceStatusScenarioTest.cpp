@@ -201,9 +201,9 @@ TEST_F(StatusLobby, MaintenanceFollowsTheService) {
 
   // The service comes back on its address: retry hides the panel and runs the clock again.
   StartService(settings, port);
+  // The winner feed's answer may hide the panel first; only the maintenance answer runs the clock.
   Press(check->serverMaintain->Find("GetMaintanance"));
-  ASSERT_TRUE(FramesUntil([&] { return !MaintenanceShown(); }));
-  EXPECT_EQ(app.timeScale(), 1);
+  ASSERT_TRUE(FramesUntil([&] { return !MaintenanceShown() && app.timeScale() == 1; }));
 
   // A winner feed answering with an error status shows the panel (a wrong base path: 404).
   const std::string base = dm.url;
