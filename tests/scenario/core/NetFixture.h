@@ -7,6 +7,7 @@
 
 #include "AppFixture.h"
 #include "testsupport/LoopbackServer.h"
+#include "testsupport/PumpUntil.h"
 #include "core/DataManager.h"
 #include "core/WaitPanelManager.h"
 #include "engine/net/http/HttpClient.h"
@@ -62,13 +63,7 @@ struct NetFixture : AppFixture {
 
   // Runs frames (answers are delivered in them) until done, for at most 5 s of real time.
   bool FramesUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::PumpUntil([&] { Frame(); }, done, 5);
   }
   // Runs frames until nothing is in flight or queued.
   bool Settle() {

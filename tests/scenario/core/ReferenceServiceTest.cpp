@@ -12,6 +12,7 @@
 #include "engine/net/http/HttpClient.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "server/Service.h"
+#include "testsupport/PumpUntil.h"
 
 namespace {
 using core::BackendAnswer;
@@ -49,13 +50,7 @@ struct ServiceFixture : coretest::AppFixture {
   core::DataManager& dm() { return *core::DataManager::Instance; }
 
   bool FramesUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::PumpUntil([&] { Frame(); }, done, 10);
   }
   // One request through the layer, waited for.
   BackendAnswer Call(const BackendRequest& request) {

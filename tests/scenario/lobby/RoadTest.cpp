@@ -36,6 +36,7 @@
 #include "realtime/SocketIOChannel.h"
 #include "realtime/TestSocketIO.h"
 #include "server/Service.h"
+#include "testsupport/PumpUntil.h"
 
 namespace lobby {
 namespace {
@@ -154,13 +155,7 @@ class Road : public ::testing::Test {
   // Frames until done, for at most `seconds` of real time; `step` is the game time of a frame
   // (0 holds every game clock while answers arrive).
   bool Until(const std::function<bool()>& done, double seconds = 10, double step = 1.0 / 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Frame(step);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::PumpUntil([&] { Frame(step); }, done, seconds);
   }
   void Frames(double gameSeconds) {
     for (double t = 0; t < gameSeconds; t += 1.0 / 60) Frame();

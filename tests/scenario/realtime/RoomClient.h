@@ -21,6 +21,7 @@
 #include "realtime/BotManager.h"
 #include "realtime/SocketIOChannel.h"
 #include "realtime/TestSocketIO.h"
+#include "testsupport/PumpUntil.h"
 
 namespace roomscenario {
 
@@ -64,13 +65,7 @@ struct RoomClient {
   }
   // Frames until done, for at most `seconds` of real time.
   bool Until(const std::function<bool()>& done, double seconds = 8) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::PumpUntil([&] { Frame(); }, done, seconds, 2);
   }
   bool Connected() { return socket().state() == engine::socketio::State::Connected; }
   bool Idle() { return http.InFlight() == 0 && app.mainQueue().Pending() == 0; }

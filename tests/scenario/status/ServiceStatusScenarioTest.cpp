@@ -21,6 +21,7 @@
 #include "lobby/MainMenuManager.h"
 #include "realtime/BotManager.h"
 #include "server/Service.h"
+#include "testsupport/PumpUntil.h"
 
 namespace {
 
@@ -79,13 +80,7 @@ struct StatusLobby : ::testing::Test {
   }
   // Frames of real network until done; bounded.
   bool FramesUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::PumpUntil([&] { Frame(); }, done, 10);
   }
   BackendAnswer Call(const BackendRequest& request) {
     auto& dm = *core::DataManager::Instance;
