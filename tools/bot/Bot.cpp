@@ -31,7 +31,8 @@ namespace bot {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vantrelo-bot --server URL [--game Carrom] [--matches N] [--phone P] [--seed S] [--enter-only]";
+    "usage: vantrelo-bot --server URL [--game Carrom] [--tournament NAME] [--matches N] [--phone P] [--seed S]"
+    " [--enter-only]";
 
 // Rupee amounts arrive as numbers or as number texts.
 float Amount(const nlohmann::json& v) {
@@ -75,7 +76,8 @@ bool ParseBotOptions(int argc, char** argv, BotOptions& o, std::string& error) {
       continue;
     }
     if (i + 1 >= argc) {
-      error = arg == "--server" || arg == "--game" || arg == "--matches" || arg == "--phone" || arg == "--seed"
+      error = arg == "--server" || arg == "--game" || arg == "--tournament" || arg == "--matches" || arg == "--phone" ||
+                      arg == "--seed"
                   ? arg + " needs a value\n" + kUsage
                   : "unknown argument: " + arg + "\n" + kUsage;
       return false;
@@ -86,6 +88,12 @@ bool ParseBotOptions(int argc, char** argv, BotOptions& o, std::string& error) {
       while (!o.server.empty() && o.server.back() == '/') o.server.pop_back();
     } else if (arg == "--game") {
       o.game = value;
+    } else if (arg == "--tournament") {
+      if (value.empty()) {
+        error = "--tournament takes a tournament's name or id\n" + std::string(kUsage);
+        return false;
+      }
+      o.tournament = value;
     } else if (arg == "--phone") {
       o.phone = value;
     } else if (arg == "--matches" || arg == "--seed") {
@@ -290,13 +298,23 @@ bool Bot::Enter() {
     return false;
   }
   const nlohmann::json* pick = nullptr;
-  for (const auto& t : rows)
-    if (t.is_object() && t.value("gameType", "") == options_.game) {
+  const std::string& wanted = options_.tournament;
+  for (const auto& t : rows) {
+    if (!t.is_object()) continue;
+    const bool named = wanted.empty() || t.value("_id", std::string()) == wanted || t.value("name", std::string()) == wanted;
+    // An id names one tournament; a name may repeat across games, so it keeps to ours.
+    if (named && (t.value("gameType", "") == options_.game || (!wanted.empty() && t.value("_id", "") == wanted))) {
       pick = &t;
       break;
     }
+  }
   if (!pick) {
-    error_ = "no " + options_.game + " tournament in the catalogue";
+    error_ = wanted.empty() ? "no " + options_.game + " tournament in the catalogue"
+                            : "no " + options_.game + " tournament named " + wanted + " in the catalogue";
+    return false;
+  }
+  if (pick->value("gameType", "") != options_.game) {
+    error_ = wanted + " is a " + pick->value("gameType", std::string("?")) + " tournament; give --game for it";
     return false;
   }
   core::DataManager* dm = core::DataManager::Instance;

@@ -30,6 +30,7 @@ namespace bot {
 struct BotOptions {
   std::string server;  // base address, e.g. http://127.0.0.1:8080
   std::string game = "Carrom";
+  std::string tournament;  // a tournament's name or id; empty: the first of the game
   int matches = 1;
   std::string phone;  // empty: a fresh sandbox number
   std::uint64_t seed = 0;
@@ -56,7 +57,8 @@ class Bot {
 
   // Each step prints its JSON line on success; on failure `error()` says why.
   bool SignIn();
-  // The catalogue's first tournament of the game, entered from its lobby card.
+  // The catalogue's first tournament of the game (or the one --tournament names), entered from
+  // its lobby card.
   bool Enter();
   // Waits for the room to fill and the carrom screen to open, plays to the result and prints it.
   // kExitDone, or kExitNoMatch with `error()` set.

@@ -127,6 +127,27 @@ TEST(BotService, SignsAFreshAccountInAndEntersTheFirstTournamentOfItsGame) {
   EXPECT_NE((*other.Event("signed_in"))["player"], (*in)["player"]);
 }
 
+TEST(BotService, EntersTheTournamentItIsToldByNameOrIdInsteadOfTheFirst) {
+  Service s;
+  s.AddTournament("carrom-first", "Carrom", 1000, -3);
+  s.AddTournament("carrom-later", "Carrom", 0, -2);
+  s.AddTournament("snake-one", "Snake", 1000, -1);
+  struct Case {
+    std::string flag;
+    std::string entered;
+  } cases[] = {{"--tournament carrom-later", "carrom-later"},
+               {"--tournament 'Test carrom-later'", "carrom-later"},
+               {"", "carrom-first"}};
+  int seed = 21;
+  for (const auto& c : cases) {
+    const BotRun run = RunBot("--server " + s.url() + " --seed " + std::to_string(seed++) + " --enter-only " + c.flag);
+    EXPECT_EQ(run.code, 0) << c.flag << "\n" << run.output;
+    const json* in = run.Event("entered");
+    ASSERT_NE(in, nullptr) << c.flag << "\n" << run.output;
+    EXPECT_EQ((*in)["tournament"], c.entered) << c.flag;
+  }
+}
+
 TEST(BotService, RefusesWhatItCannotDo) {
   Service s;
   s.AddTournament("pool-dear", "Pool", 10000000, 0);  // far above a sandbox balance
@@ -137,6 +158,10 @@ TEST(BotService, RefusesWhatItCannotDo) {
   } cases[] = {
       {"--server " + s.url() + " --game Snooker", 1, "no Snooker tournament in the catalogue"},
       {"--server " + s.url() + " --game Pool", 1, "balance too low for Test pool-dear"},
+      {"--server " + s.url() + " --tournament 'Test nothing'", 1,
+       "no Carrom tournament named Test nothing in the catalogue"},
+      {"--server " + s.url() + " --tournament pool-dear", 1, "pool-dear is a Pool tournament; give --game for it"},
+      {"--server " + s.url() + " --tournament", 2, "--tournament needs a value"},
       {"--server " + s.url() + " --phone 12345", 1, "Invalid mobile number"},
       {"--server http://127.0.0.1:1", 1, "auth/player/register"},
       {"--server " + s.url() + " --matches 0", 2, "--matches takes a number from 1 to 1000"},
