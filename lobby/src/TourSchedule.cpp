@@ -1,21 +1,18 @@
 // Schedule arithmetic and the texts that come from it.
 #include "lobby/TourSchedule.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "contract/NumberText.h"
+#include "core/ClockText.h"
 
 namespace lobby {
 
-namespace {
+using core::TwoDigits;
 
-std::string TwoDigits(long long v) {
-  std::string s = std::to_string(v);
-  return s.size() < 2 ? "0" + s : s;
-}
+namespace {
 
 std::optional<int> ReadInt(std::string_view text) {
   if (text.empty() || text.size() > 4) return std::nullopt;
@@ -55,18 +52,11 @@ double SecondsToNextStart(std::string_view createdAt, int nowSecondsOfDay, int i
   return static_cast<double>(period - elapsed % period);
 }
 
-double RoundHalfEven(double x) {
-  const int old = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double r = std::nearbyint(x);
-  std::fesetround(old);
-  return r;
-}
+double RoundHalfEven(double x) { return core::RoundHalfEven(x); }
 
 std::string CountdownText(double seconds) {
-  const double minutes = std::floor(seconds / 60);
-  const double rest = RoundHalfEven(std::fmod(seconds, 60));
-  return TwoDigits(static_cast<long long>(minutes)) + " min " + TwoDigits(static_cast<long long>(rest)) + "s";
+  const core::ClockParts c = core::SplitClock(seconds);
+  return TwoDigits(c.minutes) + " min " + TwoDigits(c.seconds) + "s";
 }
 
 std::string StartDelayText(double seconds) {

@@ -22,7 +22,8 @@ double SecondsToNextStart(std::string_view createdAt, int nowSecondsOfDay, int i
 double RoundHalfEven(double x);
 
 // No side effects. "04 min 07s": minutes = floor(s / 60), seconds = the remainder to the
-// nearest whole number (halves to even), each with at least two digits.
+// nearest whole number (halves to even) carried into the minute when it rounds up to 60, each
+// with at least two digits.
 std::string CountdownText(double seconds);
 
 // No side effects. "Starting....." + the remaining seconds modulo 60 to the nearest whole

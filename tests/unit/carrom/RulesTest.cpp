@@ -282,8 +282,27 @@ TEST(CarromClock, TextOfTheMatchClock) {
       {600.0f, "10:00"}, {61.0f, "01:01"}, {125.5f, "02:06"}, {124.5f, "02:04"}, {2.5f, "00:02"},
       {1.5f, "00:02"},   {0.5f, "00:00"},  {0.4f, "00:00"},   {0.6f, "00:01"},   {3599.2f, "59:59"},
       {0.0f, "00:00"},   {9.0f, "00:09"},
+      // A remainder that rounds up to 60 is the next whole minute.
+      {119.6f, "02:00"}, {299.5f, "05:00"}, {59.7f, "01:00"},  {60.4f, "01:00"},  {298.5f, "04:58"},
+      {-0.3f, "00:00"},
   };
   for (const Case& c : cases) EXPECT_EQ(ClockText(c.seconds), c.text) << c.seconds;
+}
+
+TEST(CarromClock, RunningClockOnlyShowsRealTimesCountingDown) {
+  Match m;
+  m.gm.StartMatchClock(5.0f);
+  m.port.delta = 1.0f / 30;  // the screen's frame rate
+  std::string last = "05:00";
+  while (m.port.winShown == 0) {
+    m.gm.Update();
+    const std::string& t = m.port.clockText;
+    ASSERT_EQ(t.size(), 5u) << t;
+    ASSERT_LT(std::stoi(t.substr(3)), 60) << t;
+    ASSERT_LE(t, last);  // "mm:ss" of two digits each sorts as the time it shows
+    last = t;
+  }
+  EXPECT_EQ(last, "00:00");
 }
 
 TEST(CarromClock, MatchEndsInTheFrameTheClockReadsZero) {

@@ -54,7 +54,9 @@ TEST(Countdown, TextRoundsHalvesToEven) {
     double seconds;
     const char* text;
   } cases[] = {{247, "04 min 07s"}, {0.4, "00 min 00s"}, {0.5, "00 min 00s"}, {1.5, "00 min 02s"},
-               {2.5, "00 min 02s"}, {600, "10 min 00s"}, {59.4, "00 min 59s"}};
+               {2.5, "00 min 02s"}, {600, "10 min 00s"}, {59.4, "00 min 59s"},
+               // seconds that round up to 60 are the next minute
+               {59.5, "01 min 00s"}, {299.7, "05 min 00s"}, {119.6, "02 min 00s"}, {-0.2, "00 min 00s"}};
   for (const auto& c : cases) EXPECT_EQ(CountdownText(c.seconds), c.text) << c.seconds;
 }
 
