@@ -87,9 +87,15 @@ std::vector<TournamentData> ParseTournaments(const nlohmann::json& data) {
     t._v = TextOf(e, "__v");
     t.createdAt = TextOf(e, "createdAt");
     t.updatedAt = TextOf(e, "updatedAt");
+    t.gameType = TextOf(e, "gameType");
     if (t.active) out.push_back(std::move(t));
   }
   return out;
+}
+
+bool ListedUnder(const TournamentData& t, const std::string& gameType, int m) {
+  if (!t.active) return false;
+  return t.gameType.empty() ? t.mode == m : t.gameType == gameType;
 }
 
 MainMenuManager::MainMenuManager(MainMenuDef def)
@@ -411,8 +417,9 @@ void MainMenuManager::OpenSecondTournament() {
     lno = 1;
     dm->isTwoPlayer = true;
     dm->maxPlayer = 2;
-    SetText(root, "tournamentSecondObj/tournamentTitle", "Carrom");
   }
+  // Every game's screen carries its own name: the title never stays on the last game's.
+  if (dm && !dm->gameType.empty()) SetText(root, "tournamentSecondObj/tournamentTitle", dm->gameType);
   GenerateTournamentSecond(lno);
   PagerButtons();
 }
@@ -436,8 +443,9 @@ void MainMenuManager::GenerateTournamentSecond(int m) {
     return;
   }
   auto* dm = Data();
+  const std::string game = dm ? dm->gameType : std::string();
   for (const auto& t : tournamentData) {
-    if (t.mode != m || !t.active) continue;
+    if (!ListedUnder(t, game, m)) continue;
     auto* card = def_.layouts->Instantiate("panels/TourCard", row);
     if (card == nullptr) break;
     const int index = static_cast<int>(tour_Datas.size());
@@ -452,7 +460,7 @@ void MainMenuManager::GenerateTournamentSecond(int m) {
     c->interval = t.interval;
     c->playTime = c->gameTiming = t.time;
     c->complexity = t.complexity;
-    c->isBot = (m == 2 || m == 6) ? false : t.bot;
+    c->isBot = (t.mode == 2 || t.mode == 6) ? false : t.bot;
     c->bonusAmountDeduction = t.bonusAmountDeduction;
     c->pointValue = t.pointValue;
     c->secondsOfDay = def_.secondsOfDay;
@@ -475,6 +483,8 @@ void MainMenuManager::GenerateTournamentSecond(int m) {
     ++totalTournament;
     engine::Log().Line("Tour Bet Amount : ", contract::FloatText(t.betAmount));
   }
+  // A game the catalogue holds nothing for says so, as an empty catalogue does.
+  if (tour_Datas.empty()) SetText(gameObject(), "tournamentSecondObj/message", "No Tournament Available...");
 }
 
 void MainMenuManager::MoveRow() {

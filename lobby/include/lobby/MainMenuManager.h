@@ -32,7 +32,13 @@ struct TournamentData {
   int complexity = 0, interval = 0;
   std::string _v, createdAt, updatedAt;
   float bonusAmountDeduction = 0, pointValue = 0;
+  std::string gameType;  // "gameType" of the record; empty when the catalogue names no game
 };
+
+// No side effects. Whether the tournament screen of `gameType`, showing mode `m`, lists the
+// record: a record that names its game is listed under that game only; one that names none
+// falls back to its mode.
+bool ListedUnder(const TournamentData& t, const std::string& gameType, int m);
 
 // No side effects. Reads the "data" array in order; inactive records are dropped; a record
 // whose numeric texts do not read as numbers ends the reading (earlier records stay).

@@ -13,6 +13,7 @@
 #include "lobby/MainMenuManager.h"
 #include "lobby/PullRefresh.h"
 #include "lobby/ScrollRectAutoScroll.h"
+#include "lobby/Tour_Data.h"
 #include "lobby/UiBinding.h"
 
 namespace lobby {
@@ -166,6 +167,42 @@ TEST_F(LobbyMain, ModeListBoxesByMode) {
   Call([this] { lobby->Lobby_Back_ButtonClick(); });
   EXPECT_FALSE(Shown("lobbyPanel"));
   EXPECT_TRUE(Shown("homeView"));
+}
+
+TEST_F(LobbyMain, EachGameScreenListsThatGamesTournaments) {
+  auto game = [](TournamentData t, const char* type) {
+    t.gameType = type;
+    return t;
+  };
+  lobby->tournamentData = {game(Record("c1", 1, 0, 2, 3), "Carrom"), game(Record("s1", 2, 5, 2, 5), "Snake"),
+                           game(Record("c2", 1, 10, 2, 5), "Carrom"), game(Record("l1", 3, 10, 4, 10), "Ludo"),
+                           game(Record("l2", 1, 0, 2, 5), "Ludo")};
+  const auto cards = [this] {
+    std::vector<std::string> ids;
+    for (const auto* c : lobby->tour_Datas) ids.push_back(c->id);
+    return ids;
+  };
+  struct Case {
+    const char* game;
+    std::vector<std::string> ids;
+    const char* message;
+  } cases[] = {{"Carrom", {"c1", "c2"}, ""},
+               {"Snake", {"s1"}, ""},
+               {"Ludo", {"l1", "l2"}, ""},  // a game's cards whatever their mode
+               {"Rummy", {}, "No Tournament Available..."},
+               {"Carrom", {"c1", "c2"}, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    Call([&] { lobby->GameButtonClick(c.game); });
+    EXPECT_EQ(cards(), c.ids);
+    EXPECT_EQ(GetText(root, "tournamentSecondObj/tournamentTitle"), c.game);
+    EXPECT_EQ(GetText(root, "tournamentSecondObj/message"), c.message);
+    EXPECT_EQ(Enabled("tournamentSecondObj/tourRightBtn"), c.ids.size() > 1);
+  }
+  // A catalogue that names no game keeps listing by mode, as carrom's list is mode 1.
+  lobby->tournamentData = {Record("m1", 1, 0, 2, 3), Record("m2", 2, 0, 2, 3)};
+  Call([this] { lobby->GameButtonClick("Carrom"); });
+  EXPECT_EQ(cards(), std::vector<std::string>{"m1"});
 }
 
 TEST_F(LobbyMain, SuccessPopupGrowsInAndGoes) {
