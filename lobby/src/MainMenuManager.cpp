@@ -691,7 +691,12 @@ void MainMenuManager::Leave_Main() {
   if (dm == nullptr) return;
   const std::string me = dm->prefs().GetString(core::prefkey::kPlayerId);
   std::erase_if(dm->joinPlayerDatas, [&](const core::JoinPlayerData& d) { return d.userId != me; });
-  if (dm->joinPlayerDatas.size() == 1) dm->joinPlayerDatas.front().playerNo = 1;
+  // Our seat becomes seat 1 on both sides of the record: a second seat left alone would
+  // otherwise show its names the wrong way round once a computer player joins it.
+  if (dm->joinPlayerDatas.size() == 1) {
+    dm->joinPlayerDatas.front().playerNo = 1;
+    dm->playerNo = 1;
+  }
 }
 
 void MainMenuManager::GenerateLoadingPanel(bool botsAllowed) {

@@ -141,6 +141,8 @@ bool BotManager::SeatOneBot(const std::string& idSuffix) {
     std::swap(a.pPicture, b.pPicture);
     a.playerNo = 1;
     b.playerNo = 2;
+  } else {
+    dm->playerNo = 1;  // we move first whatever seat we held before
   }
   return true;
 }

@@ -13,6 +13,7 @@ void CreateRealtimeObjects(engine::App& app, const RealtimeServices& services) {
     app.CreateObject("SocketIO")->AddComponent<SocketIOChannel>(SocketIOChannelDef{services.url});
   app.CreateObject("TestSocketIO")->AddComponent<TestSocketIO>(TestSocketIODef{services.os});
   BotManagerDef bots;
+  bots.random = services.random;
   if (!services.assetDir.empty()) bots.namesFile = services.assetDir / "bots" / "names.json";
   app.CreateObject("BotManager")->AddComponent<BotManager>(std::move(bots));
 }

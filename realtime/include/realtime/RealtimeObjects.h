@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/os/OsServices.h"
@@ -14,6 +15,7 @@ struct RealtimeServices {
   std::string url;                  // the real-time server (the setting "realtimeUrl")
   engine::OsServices* os = nullptr; // null: the screen-sleep setting is left alone
   std::filesystem::path assetDir;   // holds bots/names.json; empty: no computer-player names
+  std::function<int(int lo, int hi)> random;  // the computer players' draws; null: the device's
 };
 
 // Creates "SocketIO" (the connection), TestSocketIO and BotManager as roots of the screen being

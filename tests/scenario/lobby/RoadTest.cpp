@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -124,7 +125,11 @@ class Road : public ::testing::Test {
         wait->CreateChild("panelObj")->SetActive(false);
         wait->AddComponent<core::WaitPanelManager>();
       }
-      realtime::CreateRealtimeObjects(a, {url, os.get(), dir});
+      // The computer players' draws are the run's own; a test may fix the coin toss.
+      realtime::CreateRealtimeObjects(a, {url, os.get(), dir, [this](int lo, int hi) {
+                                            if (lo == 0 && hi == 1 && toss >= 0) return toss;
+                                            return std::uniform_int_distribution<int>(lo, hi)(draws);
+                                          }});
     };
     def.stateLookupUrl = url + "/sandbox/geo";
     def.rooms = RealtimeRoomPort();
@@ -292,6 +297,8 @@ class Road : public ::testing::Test {
   std::unique_ptr<engine::RecordingOsServices> os;
   engine::Lifetime lifetime;
   bool connected = false;
+  int toss = -1;  // the computer player's coin toss; -1: drawn
+  std::mt19937 draws{7};
 };
 
 TEST_F(Road, PaidCardAloneWithComputerPlayersPlaysToTheResultAndBack) {
@@ -407,6 +414,45 @@ TEST_F(Road, OpponentGoneFromTheWaitingRoomWithoutComputerPlayersIsRefunded) {
   phone->Send("quit");
   phone->Stop();
 }
+
+// We sat second; the first player leaves in the waiting room and a computer player takes the
+// room, moving first or second by its coin toss. Either way our name and picture are ours.
+class RoadSecondSeatAlone : public Road, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RoadSecondSeatAlone, ComputerPlayerJoinsWithTheNamesOnTheirOwnSides) {
+  const int toss = GetParam();
+  Catalogue({{"duel", 1000, 0, true, 0}});
+  SignInToLobby("98000001" + std::to_string(20 + toss));
+  std::unique_ptr<roomscenario::ChildProcess> phone;
+  SecondPhone("9198000002" + std::to_string(20 + toss), phone);
+  ASSERT_NE(phone, nullptr);
+  phone->Send("join");
+  ASSERT_TRUE(phone->WaitFor("state {\"playerNo\":1", std::chrono::seconds(10))) << "the other phone was not seated";
+  OpenCarrom();
+  Press(Card(0) + "/Tour_Second_PlayButtonClick");
+  ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 2; })) << "not seated beside the other phone";
+  ASSERT_EQ(dm().playerNo, 2);
+  ASSERT_TRUE(Until([&] { return TournamentLoadPanel::Instance != nullptr; }, 15));
+  this->toss = toss;
+  phone->Send("leave");
+  ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 1; }, 10, 0)) << "no departure";
+  EXPECT_EQ(dm().playerNo, 1);
+  EXPECT_EQ(Shown("Main/parentObj/TournamentLoadPanel/player2Obj/slot1/name"), "Asha");
+  ASSERT_TRUE(Until([&] { return app->sceneName() == "Carrom"; }, 20));
+  ASSERT_TRUE(Until([&] { return Node("Carrom/playerNameView") != nullptr; }));
+  Frames(0.1);
+  ASSERT_EQ(dm().joinPlayerDatas.size(), 2u);
+  // Toss 0 hands the computer the first move.
+  EXPECT_EQ(dm().playerNo, toss == 0 ? 2 : 1);
+  const core::JoinPlayerData& computer = dm().joinPlayerDatas[toss == 0 ? 0 : 1];
+  EXPECT_EQ(dm().joinPlayerDatas[toss == 0 ? 1 : 0].userName, "Asha");
+  EXPECT_EQ(Shown("Carrom/playerNameView"), "Asha");
+  EXPECT_EQ(Shown("Carrom/opponentNameView"), carrom::OfflineGameManager::UserNameStringManage(computer.userName));
+  phone->Send("quit");
+  phone->Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Toss, RoadSecondSeatAlone, ::testing::Values(0, 1));
 
 TEST_F(Road, FreeCardLeftThroughTheInMatchMenuReturnsToTheLobby) {
   Catalogue({{"free", 0, 0, true, 0}});
