@@ -166,10 +166,7 @@ void MainMenuManager::BindControls() {
     ButtonClick();
     OpenPlaceholder("Add Cash");
   });
-  OnClick(root, "accountPanel/Account_AllTran_ButtonClick", [this] {
-    ButtonClick();
-    OpenPlaceholder("Transactions");
-  });
+  OnClick(root, "accountPanel/Account_AllTran_ButtonClick", [this] { Account_AllTran_ButtonClick(); });
   OnClick(root, "accountPanel/Account_Withdraw_ButtonClick", [this] {
     ButtonClick();
     OpenPlaceholder("Withdraw");

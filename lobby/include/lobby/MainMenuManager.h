@@ -129,6 +129,11 @@ class MainMenuManager : public engine::Behaviour {
   engine::GameObject* OpenPanel(const std::string& templateName);
   void ClosePanel(engine::GameObject* panel);
 
+  // --- Wallet panels (MainMenuWallet.cpp) ---
+  // The transaction history (the wallet tab's button, the settings list's "Transaction History").
+  void Account_AllTran_ButtonClick();
+  void OpenTransactionsPanel();
+
   const MainMenuDef& def() const { return def_; }
 
  private:

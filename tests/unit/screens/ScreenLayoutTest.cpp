@@ -28,6 +28,7 @@
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/Tour_Data.h"
+#include "lobby/TransactionsPanel.h"
 #include "render/Fonts.h"
 #include "render/OverlayMirror.h"
 #include "render/Sprites.h"
@@ -264,6 +265,21 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       menu->OpenTournamentLoadScreen();
       s.Frames(2);
       s.CheckPanels("Main/waiting", "Main/parentObj", faults);
+      while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+      s.Frames(1);
+      // The wallet's panels, one at a time, with long figures in their rows.
+      menu->OpenTransactionsPanel();
+      s.Frames(1);
+      ASSERT_NE(lobby::TransactionsPanel::Instance, nullptr);
+      lobby::TransactionsPanel::Instance->Fill(nlohmann::json::parse(R"({"success":true,"data":[
+        {"_id":"t1","amount":"100000.75","transactionType":"credit","logType":"deposit","note":"Add Money",
+         "paymentStatus":"SUCCESS","createdAt":"2026-12-23T10:20:30.123Z"},
+        {"_id":"t2","amount":2500,"transactionType":"debit","logType":"withdraw","note":"Bank withdraw request",
+         "paymentStatus":"PROCESSING","createdAt":"2026-12-23T10:20:30.123Z"}]})"));
+      s.Frames(1);
+      s.CheckPanels("Main/transactions", "Main/parentObj/TransactionsPanel", faults);
+      while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+      s.Frames(1);
     }
     if (std::string(e.screen) == "Carrom") {
       engine::GameObject* result = s.app->Find("MatchWinManager");

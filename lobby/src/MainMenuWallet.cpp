@@ -1,0 +1,17 @@
+// The lobby's ways into the wallet panels.
+#include "lobby/MainMenuManager.h"
+#include "lobby/TransactionsPanel.h"
+#include "lobby/UiBinding.h"
+
+namespace lobby {
+
+void MainMenuManager::Account_AllTran_ButtonClick() {
+  ButtonClick();
+  OpenTransactionsPanel();
+}
+
+void MainMenuManager::OpenTransactionsPanel() {
+  if (auto* panel = OpenPanel("panels/TransactionsPanel")) panel->AddComponent<TransactionsPanel>(def_.layouts);
+}
+
+}  // namespace lobby
