@@ -1,5 +1,6 @@
 // The lobby's ways into the wallet panels.
 #include "lobby/MainMenuManager.h"
+#include "lobby/KYCVerification.h"
 #include "lobby/TransactionsPanel.h"
 #include "lobby/UiBinding.h"
 
@@ -12,6 +13,10 @@ void MainMenuManager::Account_AllTran_ButtonClick() {
 
 void MainMenuManager::OpenTransactionsPanel() {
   if (auto* panel = OpenPanel("panels/TransactionsPanel")) panel->AddComponent<TransactionsPanel>(def_.layouts);
+}
+
+void MainMenuManager::OpenKYCPanel() {
+  if (auto* panel = OpenPanel("panels/KYCVerification")) panel->AddComponent<KYCVerification>();
 }
 
 }  // namespace lobby

@@ -133,6 +133,8 @@ class MainMenuManager : public engine::Behaviour {
   // The transaction history (the wallet tab's button, the settings list's "Transaction History").
   void Account_AllTran_ButtonClick();
   void OpenTransactionsPanel();
+  // The KYC panel (the settings list's item 10, the withdrawal prompt's "Edit KYC").
+  void OpenKYCPanel();
 
   const MainMenuDef& def() const { return def_; }
 

@@ -280,6 +280,11 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       s.CheckPanels("Main/transactions", "Main/parentObj/TransactionsPanel", faults);
       while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
       s.Frames(1);
+      menu->OpenKYCPanel();
+      s.Frames(1);
+      s.CheckPanels("Main/kyc", "Main/parentObj/KYCVerification", faults);
+      while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+      s.Frames(1);
     }
     if (std::string(e.screen) == "Carrom") {
       engine::GameObject* result = s.app->Find("MatchWinManager");
