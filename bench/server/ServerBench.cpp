@@ -102,7 +102,7 @@ struct World {
     const json catalogue = json::parse(c.Get("/api/v1/players/tournaments"));
     for (const auto& t : catalogue.at("data"))
       if (t.at("betAmount").get<double>() > 0 && t.at("bonusAmountDeduction").get<double>() == 0) tournament = t.at("_id");
-    for (int i = 0; i < 64; ++i) service->seats().OnJoin("bench-room-" + std::to_string(i), tournament, playerId, 2);
+    for (int i = 0; i < 64; ++i) service->seats().OnJoin("bench-room-" + std::to_string(i), tournament, playerId, 2, 0);
   }
   ~World() {
     service->Stop();

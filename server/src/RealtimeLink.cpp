@@ -38,9 +38,9 @@ class Link : public RealtimeLink {
     realtime::Hooks h;
     h.checkToken = [&seats](const std::string& u, const std::string& t) { return seats.CheckToken(u, t); };
     h.waitingSeconds = [&seats](const std::string& lobby) { return seats.WaitingSeconds(lobby); };
-    h.onJoin = [&seats](const std::string& room, const std::string& lobby, const std::string& user, int maxp) {
-      seats.OnJoin(room, lobby, user, maxp);
-    };
+    h.roomSize = [&seats](const std::string& lobby) { return seats.RoomSize(lobby); };
+    h.onJoin = [&seats](const std::string& room, const std::string& lobby, const std::string& user, int maxp,
+                        std::int64_t startsInMs) { seats.OnJoin(room, lobby, user, maxp, startsInMs); };
     h.onLeave = [&seats](const std::string& room, const std::string& user) { seats.OnLeave(room, user); };
     h.log = [](std::string_view line) { LogInfo(std::string("realtime: ") + std::string(line)); };
     return h;

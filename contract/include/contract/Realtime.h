@@ -1,6 +1,9 @@
 // Real-time contract: the Socket.IO path, event names and payload member names.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 namespace contract::rt {
 
 inline constexpr const char* kPath = "/mgpio/";
@@ -22,6 +25,13 @@ inline constexpr const char* kData = "data";
 inline constexpr const char* kDisconnect = "disconnect";
 inline constexpr const char* kMoveUser = "moveuser";
 inline constexpr const char* kApprovedNotify = "approved_notify";
+// A refused request without an acknowledgement id is answered with a "res" of this name.
+inline constexpr const char* kError = "error";
+
+// Names only the service may send: a relay under one of them would pass for the service.
+inline constexpr std::array<std::string_view, 13> kServiceEvents{
+    "join",   "gameStart",  "leave",    "disconnect", "moveuser", "approved_notify", "notification_all", "notification_player",
+    "setGameData", "AddBot", "LaunchGame", "cutmoney", "beat"};
 
 // Payload members.
 inline constexpr const char* kRoom = "room";

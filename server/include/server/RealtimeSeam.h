@@ -1,6 +1,7 @@
 // What the real-time half asks of the backend, and how the backend reaches a connected player.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,9 +17,12 @@ class SeatBook {
   virtual bool CheckToken(const std::string& userId, const std::string& token) = 0;
   // Seconds to the tournament's next start by its schedule (at least 1); 60 for an unknown one.
   virtual int WaitingSeconds(const std::string& lobbyId) = 0;
-  // Records the seat; must run before the room's "join" messages go out.
+  // Seats of the tournament's rooms; 0 when the lobby is no tournament.
+  virtual int RoomSize(const std::string& lobbyId) = 0;
+  // Records the seat; must run before the room's "join" messages go out. startsInMs: what is
+  // left of the room's wait (its "waitingTime") when the seat was taken.
   virtual void OnJoin(const std::string& roomName, const std::string& lobbyId, const std::string& userId,
-                      int maxp) = 0;
+                      int maxp, std::int64_t startsInMs) = 0;
   virtual void OnLeave(const std::string& roomName, const std::string& userId) = 0;
 };
 

@@ -52,6 +52,16 @@ struct Settings {
   double geoLongitude = 72.8777;
 
   double referralReward = 10;      // bonus to the referrer at the friend's first deposit
+  double referralMinDeposit = 100; // rupees a first deposit must reach to earn that reward
+
+  // Match results. A room's match counts as begun this long after its wait ends (the waiting
+  // room's 5 s start delay and 2 s for clocks and loading); a seat that drops after that
+  // without a report has walked over once this grace has passed (a report already on its way
+  // still counts); a claim no report confirms or contradicts within resultWaitSeconds goes to
+  // the review list.
+  int matchStartSeconds = 7;
+  int walkoverGraceSeconds = 3;
+  int resultWaitSeconds = 120;
   int spinCooldownHours = 24;
   std::vector<int> spinRewards{1, 2, 3, 4, 5};
 

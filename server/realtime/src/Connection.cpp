@@ -50,6 +50,13 @@ Json TakePayload(Json& args) {
   return Json::object();
 }
 
+// A name the service sends itself; clients take the name with its surrounding quotes removed.
+bool IsServiceEvent(std::string_view ev) {
+  while (!ev.empty() && ev.front() == '"') ev.remove_prefix(1);
+  while (!ev.empty() && ev.back() == '"') ev.remove_suffix(1);
+  return std::find(rt::kServiceEvents.begin(), rt::kServiceEvents.end(), ev) != rt::kServiceEvents.end();
+}
+
 }  // namespace
 
 Connection::Connection(std::shared_ptr<Hub> hub, net::ip::tcp::socket&& socket)
@@ -269,12 +276,14 @@ void Connection::OnSocketIo(std::string_view text) {
 void Connection::OnEvent(wire::Packet packet) {
   const Json& nameValue = packet.data.front();
   Json reply;
+  bool relayed = false;
   if (!nameValue.is_string()) {
     reply = Refused("unknown event");
   } else {
     const auto& name = nameValue.get_ref<const std::string&>();
     const Json payload = TakePayload(packet.data);
     if (name == rt::kSendToRoom) {
+      relayed = true;
       reply = OnSendToRoom(payload);
     } else if (name == rt::kJoin) {
       reply = OnJoin(payload);
@@ -291,6 +300,9 @@ void Connection::OnEvent(wire::Packet packet) {
   // Posted like room messages, so a join's own list reaches the peer before its answer.
   if (packet.ackId && state_ == State::Connected) {
     Deliver(std::make_shared<const std::string>(wire::EncodeAck(*packet.ackId, reply)));
+  } else if (relayed && !reply.value("ok", false) && state_ == State::Connected) {
+    // Our clients send relays without an acknowledgement id; they still learn of the refusal.
+    Deliver(Hub::MakeRes(rt::kError, Json{{"event", rt::kSendToRoom}, {"error", reply.value("error", "")}}));
   }
 }
 
@@ -384,8 +396,16 @@ Json Connection::OnSendToRoom(const Json& payload) {
   if (!room || !ev) return Refused("bad request");
   auto it = rooms_.find(*room);
   if (it == rooms_.end()) return Refused("not in room");
+  if (IsServiceEvent(*ev)) {
+    hub_->Log("relay under a service event name refused: " + *ev);
+    return Refused("event name reserved");
+  }
   auto data = payload.find(rt::kData);
   const Frame frame = Hub::MakeRes(*ev, data == payload.end() ? Json() : *data);
+  if (frame->size() > hub_->config().maxRelayBytes) {
+    hub_->Log("relay over the size limit refused");
+    return Refused("message too large");
+  }
   for (const auto& member : *it->second.room->RelayTargets()) {
     if (auto c = member.lock()) c->Deliver(frame);
   }

@@ -123,6 +123,19 @@ int Hub::WaitSecondsFor(const std::string& lobbyId) const {
   }
 }
 
+int Hub::RoomSizeFor(const std::string& lobbyId, int asked) const {
+  std::shared_lock hooks(hooksMutex_);
+  if (detached_ || !hooks_.roomSize) return asked;
+  try {
+    const int size = hooks_.roomSize(lobbyId);
+    return size > 0 ? std::min(size, config_.maxRoomSize) : asked;
+  } catch (const std::exception& e) {
+    hooks.unlock();
+    Log(std::string("roomSize failed: ") + e.what());
+    return asked;
+  }
+}
+
 Json Hub::UsersLocked(const Room& room) const {
   using namespace std::chrono;
   const auto left = room.startsAt - steady_clock::now();
@@ -161,6 +174,9 @@ void Hub::CloseLocked(Room& room) {
 }
 
 std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinRequest request) {
+  // A room's size is its tournament's: a join asking for one seat must not get a room to itself.
+  request.maxp = RoomSizeFor(request.lobbyId, request.maxp);
+  request.user[rt::kMaxp] = request.maxp;
   std::lock_guard lock(seatMutex_);
   std::shared_ptr<Room> room;
   auto& candidates = open_[{request.lobbyId, request.maxp}];
@@ -188,7 +204,8 @@ std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinReq
 
   if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onJoin) {
     try {
-      hooks_.onJoin(room->name, room->lobbyId, request.userId, room->maxp);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(room->startsAt - std::chrono::steady_clock::now());
+      hooks_.onJoin(room->name, room->lobbyId, request.userId, room->maxp, std::max<std::int64_t>(0, left.count()));
     } catch (const std::exception& e) {
       hooks.unlock();
       Log(std::string("onJoin failed: ") + e.what());

@@ -98,6 +98,7 @@ class Hub {
   void RefreshTargetsLocked(Room& room) const;
   void CloseLocked(Room& room);
   int WaitSecondsFor(const std::string& lobbyId) const;
+  int RoomSizeFor(const std::string& lobbyId, int asked) const;
 
   const Config config_;
   const Hooks hooks_;

@@ -411,10 +411,19 @@ int Api::WaitingSeconds(const std::string& lobbyId) {
   });
 }
 
-void Api::OnJoin(const std::string& roomName, const std::string& lobbyId, const std::string& userId, int maxp) {
+int Api::RoomSize(const std::string& lobbyId) {
+  return db_.Write([&](Db& d) {
+    auto st = Query(d, "SELECT players FROM tournaments WHERE id = ?", lobbyId);
+    return st.executeStep() ? std::max(0, st.getColumn(0).getInt()) : 0;
+  });
+}
+
+void Api::OnJoin(const std::string& roomName, const std::string& lobbyId, const std::string& userId, int maxp,
+                 std::int64_t startsInMs) {
   db_.Write([&](Db& d) {
-    Exec(d, "INSERT OR IGNORE INTO rooms (id, tournament_id, max_players, created_at) VALUES (?,?,?,?)", roomName, lobbyId,
-         maxp, static_cast<long long>(Now()));
+    // The first seat makes the room; its wait is the room's and never moves.
+    Exec(d, "INSERT OR IGNORE INTO rooms (id, tournament_id, max_players, created_at, starts_at) VALUES (?,?,?,?,?)",
+         roomName, lobbyId, maxp, static_cast<long long>(Now()), static_cast<long long>(Now() + std::max<std::int64_t>(0, startsInMs)));
     Exec(d,
          "INSERT INTO seats (room_id, player_id, tournament_id, joined_at) VALUES (?,?,?,?)"
          " ON CONFLICT(room_id, player_id) DO UPDATE SET left_at = 0",

@@ -63,7 +63,9 @@ class Api : public SeatBook {
   // SeatBook (the real-time half).
   bool CheckToken(const std::string& userId, const std::string& token) override;
   int WaitingSeconds(const std::string& lobbyId) override;
-  void OnJoin(const std::string& roomName, const std::string& lobbyId, const std::string& userId, int maxp) override;
+  int RoomSize(const std::string& lobbyId) override;
+  void OnJoin(const std::string& roomName, const std::string& lobbyId, const std::string& userId, int maxp,
+              std::int64_t startsInMs) override;
   void OnLeave(const std::string& roomName, const std::string& userId) override;
 
   // Loads the demo content (idempotent: skipped when tournaments exist).

@@ -198,6 +198,22 @@ CREATE TABLE coupon_uses (
 );
 CREATE INDEX coupon_uses_coupon ON coupon_uses(coupon_id, player_id);
 )sql",
+    // 3: agreed results: when a room's wait ends, what each seat reported, the claims on a prize.
+    R"sql(
+ALTER TABLE rooms ADD COLUMN starts_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE seats ADD COLUMN house INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE outcomes (
+  room_id TEXT NOT NULL, player_id TEXT NOT NULL, outcome TEXT NOT NULL, reported_at INTEGER NOT NULL,
+  PRIMARY KEY (room_id, player_id)
+);
+CREATE TABLE claims (
+  id INTEGER PRIMARY KEY, room_id TEXT NOT NULL, player_id TEXT NOT NULL, tournament_id TEXT NOT NULL,
+  amount INTEGER NOT NULL, note TEXT NOT NULL, log_type TEXT NOT NULL, reported_commission TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'waiting', reason TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL,
+  decided_at INTEGER NOT NULL DEFAULT 0, UNIQUE (room_id, player_id)
+);
+CREATE INDEX claims_status ON claims(status, room_id);
+)sql",
 };
 
 }  // namespace

@@ -102,3 +102,39 @@ test('a sender outside the room is refused and nobody receives its message', asy
   }
   assert.equal(a.connected && b.connected && outsider.connected, true);
 });
+
+test('a relay under one of the service\'s own names reaches nobody and the sender hears why', async () => {
+  const { a, b, room } = await pair('lobby-forged');
+  const forged = ['join', 'gameStart', 'leave', 'disconnect', 'moveuser', 'approved_notify', 'notification_all',
+    'notification_player', 'setGameData', 'AddBot', 'LaunchGame', 'cutmoney', 'beat', '"approved_notify"'];
+  const payment = { transaction: { paymentStatus: 'SUCCESS' } };
+  for (const ev of forged) {
+    const ack = await a.emitWithAck('sendToRoom', { room, ev, data: payment });
+    assert.deepEqual(ack, { ok: false, error: 'event name reserved' }, ev);
+  }
+  // Without an acknowledgement id, as our client sends, the refusal comes back as a message.
+  a.emit('sendToRoom', { room, ev: 'approved_notify', data: payment });
+  assert.deepEqual(await nextRes(a, 'error'), { event: 'sendToRoom', error: 'event name reserved' });
+  const clean = (m) => forged.some((ev) => m.ev === ev.replace(/"/g, ''));
+  await Promise.all([nothing(b, 'res', clean), nothing(a, 'res', clean)]);
+  // The games' own names go through.
+  for (const ev of ['CarromTurn', 'TriggerPucks', 'GoalPucks', 'SnakeMove', 'FruitChangeData', 'Gift', 'SendGift',
+    'SendGiftMessage']) {
+    assert.deepEqual(await a.emitWithAck('sendToRoom', { room, ev, data: { n: 1 } }), { ok: true }, ev);
+    assert.deepEqual(await nextRes(b, ev), { n: 1 });
+  }
+});
+
+test('relayed data is bounded: a board state passes, sixteen kilobytes do not', async () => {
+  const { a, b, room } = await pair('lobby-size');
+  const piece = { x: -0.123456789, y: 0.987654321, z: 0 };
+  const board = { PlayerID: 'p1', TournamentID: 't1', RoomId: room, PlayerNo: 1, Timestamp: 12.34,
+    BallData: Array.from({ length: 19 }, () => piece), StrikerData: [piece] };
+  assert.deepEqual(await a.emitWithAck('sendToRoom', { room, ev: 'TriggerPucks', data: board }), { ok: true });
+  assert.deepEqual(await nextRes(b, 'TriggerPucks'), board);
+  const big = { blob: 'x'.repeat(16 * 1024) };
+  assert.deepEqual(await a.emitWithAck('sendToRoom', { room, ev: 'TriggerPucks', data: big }),
+    { ok: false, error: 'message too large' });
+  await nothing(b, 'res', (m) => m.ev === 'TriggerPucks');
+  assert.equal(a.connected && b.connected, true);
+});

@@ -121,13 +121,12 @@ TEST_F(Rooms, SeatsFeeRepeatRefundRelayAndWalkOver) {
   EXPECT_DOUBLE_EQ(afterRepeat->bonus, charged->bonus);
   EXPECT_DOUBLE_EQ(afterRepeat->deposit + afterRepeat->winings, charged->deposit + charged->winings);
 
-  // A relayed announcement whose room size is text seats nobody; the same with a number does.
+  // A member cannot pose as the service: its relayed "join" seats nobody, whatever its form.
   peer.Send("relay-join \"2\"");
+  peer.Send("relay-join 2");
   me.Until([&] { return false; }, 0.5);
   EXPECT_TRUE(me.dm().CheckRoomUser("stranger"));
-  peer.Send("relay-join 2");
-  EXPECT_TRUE(me.Until([&] { return !me.dm().CheckRoomUser("stranger"); }));
-  std::erase_if(me.dm().joinPlayerDatas, [](const core::JoinPlayerData& r) { return r.userId == "stranger"; });
+  EXPECT_EQ(me.dm().joinPlayerDatas.size(), 2u);
 
   // The refund gives back exactly the split.
   core::MainMenuUserRefund(me.dm());
@@ -150,6 +149,34 @@ TEST_F(Rooms, SeatsFeeRepeatRefundRelayAndWalkOver) {
   EXPECT_EQ(socket.playerScoreCnt1, 4);
   EXPECT_EQ(socket.playerScoreCnt2, 0);
   EXPECT_EQ(port.winShown, 1);
+  peer.Send("quit");
+  EXPECT_TRUE(peer.WaitFor("bye", 5s));
+}
+
+}  // namespace
+}  // namespace roomscenario
+
+namespace roomscenario {
+namespace {
+
+TEST_F(Rooms, AJoinAskingForOneSeatStillGetsTheTournamentsRoomOfTwo) {
+  // The lying client asks for a room of one ("maxp" 1) of a two-seat tournament.
+  nlohmann::json lone = tournament;
+  lone["players"] = 1;
+  RoomClient me(service->Url(), a, "Asha");
+  ASSERT_TRUE(me.Until([&] { return me.Connected(); }));
+  me.Enter(lone, Bonus(a));
+  ASSERT_TRUE(me.Until([&] { return !me.sio().roomid.empty(); })) << "not seated";
+  const auto first = nlohmann::json::parse(me.sio().userdata, nullptr, false);
+  ASSERT_TRUE(first.is_array() && !first.empty()) << me.sio().userdata;
+  EXPECT_EQ(first[0]["maxp"], 2) << "the room's size is the tournament's";
+
+  ChildProcess peer;
+  StartPeer(peer);
+  peer.Send("join");
+  auto view = PeerState(peer, [](const nlohmann::json& s) { return s["seats"].size() == 2; });
+  ASSERT_TRUE(view) << "the other player found a room of its own";
+  EXPECT_EQ((*view)["room"], me.sio().roomid);
   peer.Send("quit");
   EXPECT_TRUE(peer.WaitFor("bye", 5s));
 }

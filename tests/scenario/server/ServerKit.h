@@ -71,7 +71,7 @@ class Running {
   std::string CodeFor(const std::string& phone);
   // Seats a player as the real-time half would.
   void Seat(const std::string& room, const std::string& tournamentId, const Player& p) {
-    service_->seats().OnJoin(room, tournamentId, p.id, 2);
+    service_->seats().OnJoin(room, tournamentId, p.id, 2, 0);
   }
   // Cheap PIN hashes and quiet Info lines keep the suite fast.
   static server::Settings QuickSettings();

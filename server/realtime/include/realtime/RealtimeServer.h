@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ struct Config {
   // Frames per second a connection may send on average, with a burst allowance; 0 = no limit.
   double messagesPerSecond = 200;
   double messageBurst = 400;
+  // Largest relayed message (the "res" frame a "sendToRoom" becomes); the games' largest, a
+  // carrom board state, is under 2 KiB.
+  std::size_t maxRelayBytes = 16 * 1024;
   // Rooms one connection may sit in at once.
   int roomsPerConnection = 4;
   // Largest "maxp" a join may ask for.
@@ -50,9 +54,13 @@ struct Hooks {
   std::function<bool(const std::string& userId, const std::string& token)> checkToken;
   // Seconds left to the tournament's next start by its schedule.
   std::function<int(const std::string& lobbyId)> waitingSeconds;
-  // A player took a seat; called before anyone is told about it.
+  // Seats of the tournament's rooms, whatever a join asks for; 0 when the lobby is no
+  // tournament (then the join's "maxp" sizes the room).
+  std::function<int(const std::string& lobbyId)> roomSize;
+  // A player took a seat; called before anyone is told about it. startsInMs: what is left of
+  // the room's wait before its match.
   std::function<void(const std::string& roomName, const std::string& lobbyId, const std::string& userId,
-                     int maxp)>
+                     int maxp, std::int64_t startsInMs)>
       onJoin;
   // A player left its seat (leave or dropped connection).
   std::function<void(const std::string& roomName, const std::string& userId)> onLeave;
