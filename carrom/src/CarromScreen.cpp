@@ -131,14 +131,12 @@ void CarromScreen::FixedUpdate() {
   if (!gm_ || !myStriker) return;
   // States go out on one physics step in eleven while our shot moves.
   if (gm_->pucksInMovement) {
-    if (gm_->a == 1 && myStriker->dataSent) {
-      SendPieceStates();
-      closingStateDue_ = true;
-    }
+    if (myStriker->dataSent) closingStateDue_ = true;
+    if (gm_->a == 1 && myStriker->dataSent) SendPieceStates();
     gm_->a = gm_->a + 1 > 10 ? 0 : gm_->a + 1;
   } else if (closingStateDue_) {
-    // The board at rest goes out once more: the other phone sees where everything stopped
-    // (and what went in) even when the last step of the shot fell between two states.
+    // The board at rest goes out once more, for every shot: the other phone settles from where
+    // everything stopped (and what went in), also after a shot shorter than one state interval.
     closingStateDue_ = false;
     if (myStriker->dataSent) SendPieceStates();
   }
@@ -454,6 +452,30 @@ void CarromScreen::InterpolatePuck(GameObject piece, Vec3 position, Vec3 velocit
 }
 
 float CarromScreen::PuckSpeed(GameObject piece) const { return world_->Speed(piece); }
+
+void CarromScreen::PlacePuckAtRest(GameObject piece, Vec3 position) {
+  std::erase_if(smoothing_, [piece](const Smoothing& m) { return m.piece == piece; });
+  if (CatchFromState(piece, {position.x, position.y})) return;
+  Place(piece, {position.x, position.y});
+  world_->SetVelocity(piece, {});
+  world_->SetAngularVelocity(piece, 0.0f);
+}
+
+void CarromScreen::CompleteRemoteShotNow() {
+  OfflineStrikerAnimator* remote = opponentStrikerAnimator;
+  const bool pending = remote->IsInvoking("RoundCompleteCall") || remote->IsInvoking("HandleRoundComplete");
+  if (!pending && !remote->isMoving) return;  // settled already (a penalty may still be under way)
+  remote->CancelInvoke("RoundCompleteCall");
+  remote->CancelInvoke("HandleRoundComplete");
+  remote->isMoving = false;
+  gm_->receivedData.clear();
+  gm_->startMovement = false;
+  if (world_->IsEnabled(board_->MainCollider(opponentStriker))) {
+    remote->RoundCompleteCall();
+  } else {
+    remote->HandleRoundComplete();
+  }
+}
 
 void CarromScreen::ShowPausePanel(bool shown) { gameObject()->FindChild("pauseObj")->SetActive(shown); }
 

@@ -60,7 +60,10 @@ void OfflineGameManager::Update() {
 void OfflineGameManager::UpdateTurnTimer() {
   fillAmount = 1.0f - std::abs(startTime - port_.FixedTime()) / turnTime;
   if (timesUp || currentLoader == Loader::None) return;
-  if (fillAmount < 0.0f) {
+  // The remote turn ends by the other phone's hand-over; only when that never comes does it
+  // time out here.
+  const float overdue = currentLoader == Loader::Remote ? kRemoteTurnGraceSeconds / turnTime : 0.0f;
+  if (fillAmount < -overdue) {
     OnTurnTimeEnds(0);
     return;
   }
@@ -93,6 +96,8 @@ void OfflineGameManager::UpdateMatchClock() {
 
 void OfflineGameManager::RoundComplete() {
   OfflinePlayer& p = *playingPlayer;
+  // Whatever the local copies did since, the remote shot ends where the shooter's board rested.
+  if (remoteRoundOpen && remoteRestSeen) ApplyRestBlocks();
   pucksInMovement = false;
   port_.SetStrikerDataSent(false);
 
@@ -168,7 +173,27 @@ void OfflineGameManager::ReceiveTurn() {
     handOverWaiting = true;
     return;
   }
+  // No shot since the remote turn started: the turn ran out on the other phone, which settled
+  // it there; it is settled the same way here before it passes.
+  if (!timesUp) OnTurnTimeEnds(0);
   NextPlayerTurn();
+}
+
+void OfflineGameManager::OpponentForce(float x, float y, float z) {
+  if (remoteRoundOpen) port_.CompleteRemoteShotNow();
+  remoteRoundOpen = true;
+  remoteRestSeen = false;
+  timesUp = true;
+  stopTurnTimer = true;
+  lastStateAt = port_.Time();
+  port_.OpponentForce(x, y, z);
+  port_.ArmOpponentStopCheck();
+}
+
+bool OfflineGameManager::RemoteShotAtRest(bool localStill) const {
+  if (!receivedData.empty()) return false;
+  if (remoteRestSeen) return true;
+  return localStill && port_.Time() - lastStateAt >= kRemoteQuietSeconds;
 }
 
 void OfflineGameManager::RoundSettled() {
@@ -344,6 +369,7 @@ void OfflineGameManager::GoaledColor(GoaledPuck goaled) { goaledColors.push_back
 void OfflineGameManager::StrikeMoveSocket(float posX) { port_.StrikeMoveSocket(posX); }
 
 void OfflineGameManager::Trigger(std::vector<Vec3> pucksData, std::vector<Vec3> strikerData, float timestamp) {
+  lastStateAt = port_.Time();
   receivedData[timestamp] = {std::move(pucksData), std::move(strikerData)};
   startMovement = true;
   port_.ArmOpponentStopCheck();
@@ -365,16 +391,39 @@ void OfflineGameManager::OpponentTurnReplication() {
     const Vec3 v = strikerState[1];
     port_.SetOpponentStrikerState(neg(strikerState[0]), Vec3{-v.x, -v.y, 0.0f}, -strikerState[2].x);
   }
+  // The shooter sends its board once more when everything has stopped (every speed exactly 0):
+  // that is where its shot ended, so it is taken as it is, without smoothing.
+  bool atRest = strikerState.size() >= 3 && strikerState[1].x == 0.0f && strikerState[1].y == 0.0f &&
+                blocks.size() >= 3 * pucks.size();
+  for (std::size_t k = 0; atRest && 3 * k + 1 < blocks.size(); ++k)
+    atRest = blocks[3 * k + 1].x == 0.0f && blocks[3 * k + 1].y == 0.0f;
   for (std::size_t k = 0; k < pucks.size() && 3 * k + 1 < blocks.size(); ++k) {
     const Vec3 p = blocks[3 * k];
     const Vec3 v = blocks[3 * k + 1];
-    port_.InterpolatePuck(pucks[k].gameObject, Vec3{-p.x, -p.y, p.z}, neg(v));
+    if (atRest) {
+      port_.PlacePuckAtRest(pucks[k].gameObject, Vec3{-p.x, -p.y, p.z});
+    } else {
+      port_.InterpolatePuck(pucks[k].gameObject, Vec3{-p.x, -p.y, p.z}, neg(v));
+    }
+  }
+  if (atRest && remoteRoundOpen) {
+    remoteRestSeen = true;
+    restBlocks_ = blocks;
   }
   const bool allSlow = std::all_of(pucks.begin(), pucks.end(),
                                    [this](const Puck& p) { return port_.PuckSpeed(p.gameObject) <= 0.01f; });
-  if (allSlow) {
+  // States still waiting are applied in the next steps: left for a later state they would lag
+  // the board behind the shooter's (and the shot's end would never be seen).
+  if (allSlow && receivedData.empty()) {
     startMovement = false;
     port_.Log("All pucks have stopped moving");
+  }
+}
+
+void OfflineGameManager::ApplyRestBlocks() {
+  for (std::size_t k = 0; k < pucks.size() && 3 * k < restBlocks_.size(); ++k) {
+    const Vec3 p = restBlocks_[3 * k];
+    port_.PlacePuckAtRest(pucks[k].gameObject, Vec3{-p.x, -p.y, p.z});
   }
 }
 
@@ -472,10 +521,17 @@ void OfflineGameManager::UpdateLoader() {
 }
 
 void OfflineGameManager::OnTurnTimeEnds(int /*turn*/) {
+  // Whose turn ran out is read before the settling: a hand-over waiting for it passes the turn
+  // inside it.
+  const bool local = currentLoader == Loader::Local;
   timesUp = true;
   port_.Log("Calling round complete timeup");
   RoundComplete();
-  if (currentLoader == Loader::Local) {
+  ChargeMissedTurn(local);
+}
+
+void OfflineGameManager::ChargeMissedTurn(bool local) {
+  if (local) {
     port_.LightLifeMarker(true, lifeCounter);
     lifeCounter += 1;
     if (lifeCounter == 3) RemoveForInactivity();

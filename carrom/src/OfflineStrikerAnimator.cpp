@@ -72,6 +72,12 @@ bool OfflineStrikerAnimator::AllStoppedMoving() const {
   return !(striker_ == screen_.opponentStriker && screen_.Manager().startMovement);
 }
 
+bool OfflineStrikerAnimator::ShotAtRest() const {
+  // The remote shot: the shooter's board says when it stopped, not the copies here.
+  if (striker_ == screen_.opponentStriker) return screen_.Manager().RemoteShotAtRest(AllStoppedMoving());
+  return AllStoppedMoving();
+}
+
 void OfflineStrikerAnimator::RoundCompleteCall() { screen_.Manager().RoundComplete(); }
 
 void OfflineStrikerAnimator::HandleRoundComplete() {
@@ -107,7 +113,7 @@ void OfflineStrikerAnimator::FixedUpdate() {
   Slide(animateStrikerOut, animateStrikerOutDuration, isMasterPlayer ? restPositionBottom : restPositionTop, dt);
   Slide(animateStrikerIn, animateStrikerInDuration, BaseLineCentre(), dt);
 
-  if (isMoving && AllStoppedMoving()) {
+  if (isMoving && ShotAtRest()) {
     isMoving = false;
     gm.pucksInMovement = false;
     if (world.IsEnabled(Circle())) {

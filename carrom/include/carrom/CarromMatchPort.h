@@ -69,6 +69,10 @@ class CarromMatchPort {
   // Two 0.1 s smoothing motions of a piece: to a position, and to a velocity with spin.
   virtual void InterpolatePuck(GameObject piece, Vec3 position, Vec3 velocityAndSpin) = 0;
   virtual float PuckSpeed(GameObject piece) const = 0;
+  // A piece put where the shooter's board rested, still, at once (a pocket's drop point catches it).
+  virtual void PlacePuckAtRest(GameObject piece, Vec3 position) { InterpolatePuck(piece, position, {}); }
+  // The remote shot still settling here is settled now (a later shot of the same player came).
+  virtual void CompleteRemoteShotNow() {}
   virtual GameObject OpponentStrikerObject() const = 0;
   virtual void ShowPausePanel(bool shown) = 0;
 

@@ -131,6 +131,8 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   void ArmOpponentStopCheck() override;
   void InterpolatePuck(GameObject piece, Vec3 position, Vec3 velocityAndSpin) override;
   float PuckSpeed(GameObject piece) const override;
+  void PlacePuckAtRest(GameObject piece, Vec3 position) override;
+  void CompleteRemoteShotNow() override;
   GameObject OpponentStrikerObject() const override { return opponentStriker; }
   void ShowPausePanel(bool shown) override;
   void WinUserShow() override;

@@ -66,6 +66,15 @@ class OfflineGameManager {
   // on the shooter's); a hand-over that arrives meanwhile waits for the settling.
   bool remoteRoundOpen = false;
   bool handOverWaiting = false;
+  // The remote shot's board at rest has been applied: the watching phone settles from it.
+  bool remoteRestSeen = false;
+  float lastStateAt = 0.0f;  // game time of the remote shot's force or of its latest state
+  // Beyond the turn time, how long this phone waits for the other phone's hand-over before it
+  // calls the remote turn timed out itself: the shooter's own clock decides its turn.
+  static constexpr float kRemoteTurnGraceSeconds = 5.0f;
+  // Without the board at rest (an older peer streams none), the remote shot counts as stopped
+  // once the local copies rest and no state came for this long.
+  static constexpr float kRemoteQuietSeconds = 2.0f;
 
   // Set-up.
   void SetWinScore(int score);
@@ -97,10 +106,12 @@ class OfflineGameManager {
   void StrikeMoveSocket(float posX);
   void OpponentAngel(float x, float y, float z) { port_.OpponentAngel(x, y, z); }
   void OpponentAngelOff() { port_.OpponentAngelOff(); }
-  void OpponentForce(float x, float y, float z) {
-    remoteRoundOpen = true;
-    port_.OpponentForce(x, y, z);
-  }
+  // The remote shot is released: a shot of the same player still settling here is settled at
+  // once; the turn timer stops for this turn as it did on the shooting phone.
+  void OpponentForce(float x, float y, float z);
+  // The remote shot has come to rest as far as this phone can tell (see kRemoteQuietSeconds);
+  // `localStill`: every local copy and the remote striker rest and no state waits.
+  bool RemoteShotAtRest(bool localStill) const;
   void Log(const std::string& line) { port_.Log(line); }
   void Trigger(std::vector<Vec3> pucksData, std::vector<Vec3> strikerData, float timestamp);
   // One physics step of mirroring: the oldest waiting state is applied.
@@ -131,6 +142,8 @@ class OfflineGameManager {
  private:
   void NewTurnStart();
   void RoundSettled();
+  void ChargeMissedTurn(bool local);
+  void ApplyRestBlocks();
   void ScheduleTurnHandOver();
   void RemoveForInactivity();
   void SetFoulDetail(const std::string& text);
@@ -140,6 +153,7 @@ class OfflineGameManager {
 
   CarromMatchPort& port_;
   CarromSocketManager& socket_;
+  std::vector<Vec3> restBlocks_;  // the remote shot's board at rest, in the sender's frame
   bool gameOver_ = false;
 };
 

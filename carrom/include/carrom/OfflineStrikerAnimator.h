@@ -37,6 +37,8 @@ class OfflineStrikerAnimator : public engine::Behaviour {
   void SetStrikerMoving();
   void ShotTaken(Vec2 velocity);
   bool AllStoppedMoving() const;
+  // AllStoppedMoving for our own shot; for the remote one, what the shooter's states tell.
+  bool ShotAtRest() const;
   void RoundCompleteCall();
   void HandleRoundComplete();
 

@@ -120,7 +120,7 @@ TEST(CarromMessages, DecodingOfReceivedValues) {
   EXPECT_EQ(balls[1].z, 5.0f);
   EXPECT_EQ(striker.size(), 3u);
   EXPECT_TRUE(m.gm.startMovement);
-  EXPECT_EQ(m.port.armed, 1);
+  EXPECT_EQ(m.port.armed, 2) << "by the force, and again by the state";
 
   m.socket.Handle("GoalPucks", {{"PlayerID", "them"}, {"TournamentID", "t1"}, {"RoomId", "room1"}, {"pottedPuck", 69}});
   m.socket.Handle("GoalPucks", with({{"pottedPuck", 3}}));
@@ -165,4 +165,19 @@ TEST(CarromMessages, HandOverArrivingBeforeTheRemoteShotSettledWaitsForIt) {
     EXPECT_EQ(m.gm.playingPlayer, &m.gm.player);
     EXPECT_EQ(m.Sent("CarromTurn"), 0);
   }
+}
+
+// A hand-over waiting for the remote shot passes the turn inside the settling that a time-out
+// starts: the missed turn still falls on the player whose turn ran out.
+TEST(CarromMessages, TimeOutSettlingThatPassesAWaitingHandOverChargesTheRemotePlayer) {
+  Match m;
+  m.Board(9, 9, true);
+  m.gm.NextPlayerTurn();  // the remote player's turn
+  m.gm.remoteRoundOpen = true;
+  m.gm.handOverWaiting = true;
+  m.gm.OnTurnTimeEnds(0);
+  EXPECT_EQ(m.gm.playingPlayer, &m.gm.player) << "the waiting hand-over passed the turn";
+  EXPECT_EQ(m.gm.opponentlifeCounter, 1);
+  EXPECT_EQ(m.gm.lifeCounter, 0);
+  EXPECT_EQ(m.port.lifeMarkers, (std::vector<std::pair<bool, int>>{{false, 0}}));
 }

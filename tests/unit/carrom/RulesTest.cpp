@@ -248,7 +248,8 @@ TEST(CarromRules, RemoteMissedTurnsLightAtMostThreeMarkers) {
   Match m(2);
   m.Board(9, 9, true);
   for (int miss = 0; miss < 4; ++miss) {
-    m.port.time += 61.0f;
+    // The remote turn times out here only after its grace for the other phone's hand-over.
+    m.port.time += 61.0f + OfflineGameManager::kRemoteTurnGraceSeconds;
     m.gm.Update();
     m.gm.startTime = static_cast<float>(static_cast<int>(m.port.time));
     m.gm.timesUp = false;
@@ -373,14 +374,19 @@ TEST(CarromMirror, StatesAreAppliedOldestFirstOnePerStepAndNegated) {
   m.gm.OpponentTurnReplication();
   EXPECT_FALSE(m.gm.startMovement) << "nothing left";
 
-  // Once every piece is slow the mirroring stops; later states wait for the next Trigger.
+  // Slow pieces do not stop the mirroring while states wait: left for a later state, they would
+  // keep the board behind the shooter's. It stops once all are applied and the pieces are slow.
   m.port.speeds.clear();
   m.gm.Trigger(states(0.5f), striker, 5.0f);
   m.gm.Trigger(states(0.6f), striker, 6.0f);
   m.gm.OpponentTurnReplication();
+  EXPECT_TRUE(m.gm.startMovement);
+  EXPECT_FALSE(m.port.Logged("All pucks have stopped moving"));
+  m.gm.OpponentTurnReplication();
   EXPECT_FALSE(m.gm.startMovement);
   EXPECT_TRUE(m.port.Logged("All pucks have stopped moving"));
-  EXPECT_EQ(m.gm.receivedData.size(), 1u);
+  EXPECT_TRUE(m.gm.receivedData.empty());
+  EXPECT_EQ(m.port.smoothed.back().p.x, -0.6f);
 }
 
 TEST(CarromMirror, StatesAreDroppedOnTheShootingPhone) {

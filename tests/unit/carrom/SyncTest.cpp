@@ -1,0 +1,135 @@
+// Both phones settle every shot the same way whatever the timing: delayed messages, a shot shorter
+// than one state interval, a shot in the last second of the turn, time-outs and hand-overs that
+// come early or late. Two phones in one process on manual clocks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TwoPhones.h"
+
+using namespace carrom;
+using namespace carrom::test;
+
+namespace {
+
+// Slider place and pull-back of a dozen ordinary shots.
+const std::pair<float, Vec2> kScript[] = {
+    {0.0f, {0.0f, -1.8f}},   {0.45f, {0.3f, -1.6f}},  {-0.45f, {-0.3f, -1.6f}}, {0.2f, {-0.5f, -1.2f}},
+    {-0.3f, {0.6f, -1.0f}},  {0.6f, {0.2f, -1.9f}},   {-0.6f, {-0.2f, -1.9f}},  {0.1f, {0.9f, -0.8f}},
+    {-0.1f, {-0.9f, -0.8f}}, {0.35f, {0.0f, -1.4f}},  {-0.35f, {0.1f, -1.7f}},  {0.0f, {-0.1f, -2.0f}},
+};
+
+std::string Story(const DelayedRoom& room) {
+  std::string out;
+  for (const Phone* p : {&room.one, &room.two}) {
+    const auto& g = p->gm();
+    out += "seat " + std::to_string(p == &room.one ? 1 : 2) + ": open " + std::to_string(g.remoteRoundOpen) +
+           " moving " + std::to_string(g.pucksInMovement) + " goaled " + std::to_string(g.goaledColors.size()) +
+           " mine " + std::to_string(g.playingPlayer == &g.player) + " turn " + std::to_string(g.isPlayerTurn) +
+           " ready " + std::to_string(p->Ready()) + "\n";
+    for (std::size_t i = p->log.size() > 100000 ? p->log.size() - 100000 : 0; i < p->log.size(); ++i) out += "  " + p->log[i] + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every packet 150 to 250 ms late, with jitter; a few jitter draws.
+TEST(CarromSync, EveryShotOfAMatchSettlesAlikeWithMobileLatency) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    DelayedRoom room(60.0f, 0.15, 0.25, seed);
+    room.Run(1.5);
+    int shot = 0;
+    for (const auto& [x, pull] : kScript) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " shot " + std::to_string(++shot));
+      ASSERT_NE(room.Shoot(x, pull), nullptr);
+      ASSERT_TRUE(room.RunUntilSettled()) << Story(room);
+      ASSERT_EQ(Disagreement(room.one, room.two), "");
+    }
+  }
+}
+
+// The striker straight into the near pocket ends before the first state would go: the board at
+// rest still goes out, so the watching phone sees the foul (a point off and a penalty piece).
+TEST(CarromSync, AShotShorterThanOneStateIntervalIsSettledAlike) {
+  DelayedRoom room(60.0f, 0.2, 0.2);
+  room.Run(1.5);
+  room.one.gm().player.score = 2;
+  room.two.gm().opponentPlayer.score = 2;
+  const CarromLayout& l = room.one.screen->Config().layout;
+  const float x = l.sliderBottom.rightEnd.x;
+  const Vec2 to = room.one.screen->Board().Pockets()[1].position - Vec2{x, -1.42f};
+  room.one.gm().a = 2;  // the next state would go ten steps after the shot
+  const int before = room.one.sent["TriggerPucks"];
+  ASSERT_EQ(room.Shoot(x, to * (-0.9f / to.Length())), &room.one);
+  ASSERT_TRUE(room.RunUntilSettled()) << Story(room);
+  EXPECT_EQ(room.one.sent["TriggerPucks"] - before, 1) << "only the board at rest";
+  EXPECT_EQ(room.one.gm().player.score, 1);
+  EXPECT_EQ(room.one.gm().pucks.size(), 20u);
+  EXPECT_EQ(Disagreement(room.one, room.two), "");
+  EXPECT_EQ(room.two.screen->Socket().match->opponentPlayer.score, 1);
+}
+
+// A shot released in the last moment of the turn reaches the watching phone after its own turn
+// clock ran out: the watching phone waits for the shot instead of settling the turn early and
+// charging a missed turn the shooter never had.
+TEST(CarromSync, AShotInTheLastMomentOfTheTurnIsSettledAlike) {
+  DelayedRoom room(10.0f, 0.25, 0.25);
+  room.Run(1.5);
+  room.Aim(room.one, 0.0f, {0.0f, -1.8f});
+  ASSERT_TRUE(room.RunUntil([&] { return room.one.gm().fillAmount < 0.02f; }, 12.0));
+  room.Release(room.one);
+  ASSERT_EQ(room.one.sent["CarromStrikeForce"], 1) << "shot before the last hundredth of the turn";
+  ASSERT_TRUE(room.RunUntilSettled()) << Story(room);
+  EXPECT_EQ(Disagreement(room.one, room.two), "");
+  EXPECT_EQ(room.two.gm().opponentlifeCounter, 0);
+  EXPECT_EQ(room.two.Logged("Calling round complete timeup"), 0);
+}
+
+// The shooting phone's turn runs out: it settles the time-out (a pending red goes back) and hands
+// over; the watching phone settles the same time-out when the hand-over comes, early or seconds
+// late, and charges the missed turn to the same player.
+TEST(CarromSync, ATimeOutIsSettledAlikeWhenTheHandOverComesLate) {
+  for (const double delay : {0.2, 2.5}) {
+    SCOPED_TRACE("hand-over delayed " + std::to_string(delay) + " s");
+    DelayedRoom room(10.0f, delay, delay);
+    room.Run(1.5);
+    // Seat 1 pocketed the red in its last shot and has not covered it.
+    for (Phone* p : {&room.one, &room.two}) {
+      for (const Puck& piece : p->gm().pucks)
+        if (piece.puckcolor == Color::RED) {
+          p->gm().DestroyPuck(piece.gameObject);
+          break;
+        }
+    }
+    room.one.gm().player.playerPutQueen = true;
+    room.two.gm().opponentPlayer.playerPutQueen = true;
+    ASSERT_TRUE(room.RunUntil([&] { return room.two.gm().playingPlayer == &room.two.gm().player; }, 20.0));
+    ASSERT_TRUE(room.RunUntilSettled()) << Story(room);
+    EXPECT_EQ(Disagreement(room.one, room.two), "");
+    EXPECT_EQ(room.one.gm().lifeCounter, 1);
+    EXPECT_EQ(room.two.gm().opponentlifeCounter, 1);
+    EXPECT_EQ(room.two.gm().pucks.size(), 19u) << "the pending red went back on both";
+    EXPECT_FALSE(room.two.gm().opponentPlayer.playerPutQueen);
+    EXPECT_EQ(room.two.Logged("Calling round complete timeup"), 1);
+  }
+}
+
+// A peer that streams no board at rest: the watching phone settles once its copies rest and the
+// states have stopped, and the turn (handed over early or late against that) passes the same way.
+TEST(CarromSync, APeerThatSendsNoBoardAtRestStillPlaysTheMatch) {
+  DelayedRoom room(60.0f, 0.15, 0.25);
+  room.drop = &DelayedRoom::RestState;
+  room.Run(1.5);
+  int shot = 0;
+  for (const auto& [x, pull] : kScript) {
+    SCOPED_TRACE("shot " + std::to_string(++shot));
+    ASSERT_NE(room.Shoot(x, pull), nullptr);
+    ASSERT_TRUE(room.RunUntilSettled()) << Story(room);
+    const auto& a = room.one.gm();
+    const auto& b = room.two.gm();
+    EXPECT_EQ(a.playingPlayer == &a.player, b.playingPlayer == &b.opponentPlayer);
+  }
+}
