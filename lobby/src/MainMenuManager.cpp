@@ -108,6 +108,7 @@ void MainMenuManager::Awake() {
   if (def_.rooms.attachLobby) def_.rooms.attachLobby(this);
   Getdata();
   TopBarDataSet();
+  GetTrans();
   // The lobby is laid out for a phone held upright; a match left it in landscape.
   if (!engine::IsPortrait(app().screen().orientation)) app().screen().orientation = engine::Orientation::Portrait;
 }
@@ -167,10 +168,7 @@ void MainMenuManager::BindControls() {
     OpenPlaceholder("Add Cash");
   });
   OnClick(root, "accountPanel/Account_AllTran_ButtonClick", [this] { Account_AllTran_ButtonClick(); });
-  OnClick(root, "accountPanel/Account_Withdraw_ButtonClick", [this] {
-    ButtonClick();
-    OpenPlaceholder("Withdraw");
-  });
+  OnClick(root, "accountPanel/Account_Withdraw_ButtonClick", [this] { Account_Withdraw_ButtonClick(); });
   OnClick(root, "settingPanel/Setting_Back_ButtonClick", [this] { Setting_Back_ButtonClick(); });
   OnClick(root, "settingPanel/Setting_LeaveGame_ButtonClick", [this] { Setting_LeaveGame_ButtonClick(); });
   OnClick(root, "tournamentSecondObj/Tour_Second_BackButtonClick", [this] { Tour_Second_BackButtonClick(); });

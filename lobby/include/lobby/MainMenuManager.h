@@ -135,6 +135,20 @@ class MainMenuManager : public engine::Behaviour {
   void OpenTransactionsPanel();
   // The KYC panel (the settings list's item 10, the withdrawal prompt's "Edit KYC").
   void OpenKYCPanel();
+  // True while the player has a withdrawal "PROCESSING" (the pending check GetTrans).
+  bool isWithdraw = false;
+  // The pending check: GET the transaction list; a transfer failure changes nothing.
+  void GetTrans();
+  // The wallet tab's Withdraw: the profile and KYC prompts, else the withdraw panel.
+  void Account_Withdraw_ButtonClick();
+  // The settings list's "Withdrawals": the profile prompt, winnings of 25 or more, else its notice.
+  void SettingWithdrawals();
+  void OpenWithdrawPanel();
+  void OpenWithdrawListPanel();
+  // message 1 profile, 2 KYC, 0 the prompt's own text.
+  void OpenWithdrawError(int message);
+  // The profile page (its panel belongs to the profile screens).
+  void OpenProfilePage();
 
   const MainMenuDef& def() const { return def_; }
 

@@ -39,6 +39,12 @@ class WalletTest : public ::testing::Test {
     s = std::make_unique<kit::Running>(true, true);
     url = s->service().BaseUrl();
   }
+  // A service of its own settings instead (before OpenLobby).
+  void Restart(server::Settings settings) {
+    s.reset();
+    s = std::make_unique<kit::Running>(true, true, settings);
+    url = s->service().BaseUrl();
+  }
   void TearDown() override {
     app.reset();
     http.reset();

@@ -29,6 +29,7 @@
 #include "lobby/MainMenuManager.h"
 #include "lobby/Tour_Data.h"
 #include "lobby/TransactionsPanel.h"
+#include "lobby/WithdrawListPanel.h"
 #include "render/Fonts.h"
 #include "render/OverlayMirror.h"
 #include "render/Sprites.h"
@@ -283,6 +284,27 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       menu->OpenKYCPanel();
       s.Frames(1);
       s.CheckPanels("Main/kyc", "Main/parentObj/KYCVerification", faults);
+      while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+      s.Frames(1);
+      menu->OpenWithdrawPanel();
+      s.Frames(1);
+      s.CheckPanels("Main/withdraw", "Main/parentObj/Withdraw", faults);
+      s.CheckPanels("Main/withdraw", "Main/parentObj/Withdraw/rupeeView", faults);
+      for (int m : {1, 2}) {
+        menu->OpenWithdrawError(m);
+        s.Frames(1);
+        for (auto& f : s.Check("Main/withdraw prompt " + std::to_string(m))) faults.push_back(f);
+        menu->ClosePanel(menu->screenObj.back());
+        s.Frames(1);
+      }
+      menu->OpenWithdrawListPanel();
+      s.Frames(1);
+      ASSERT_NE(lobby::WithdrawListPanel::Instance, nullptr);
+      lobby::WithdrawListPanel::Instance->Fill(nlohmann::json::parse(R"({"success":true,"data":[
+        {"_id":"t2","amount":100000,"transactionType":"debit","logType":"withdraw","note":"Bank withdraw request",
+         "paymentStatus":"PROCESSING","createdAt":"2026-12-23T10:20:30.123Z"}]})"));
+      s.Frames(1);
+      s.CheckPanels("Main/withdrawals", "Main/parentObj/WithdrawListPanel", faults);
       while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
       s.Frames(1);
     }
