@@ -176,7 +176,12 @@ void Client::RegisterScreens() {
     // Players, scores and the clock over the board, under the result panel.
     render::CreateOverlay(app, layouts_, "CarromHud", "Carrom");
     engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
-    if (result != nullptr) config.showResult = [result] { result->SetActive(true); };
+    if (result != nullptr) {
+      config.showResult = [result] { result->SetActive(true); };
+      // The curtain closes behind the result's card; its buttons come out over the top edge.
+      render::CreateOverlayUnder(*result, layouts_, "CarromCurtain", "Carrom");
+    }
+    config.picture = [this](const std::string& name) { return sprites_.Get(name); };
     carrom::CreateCarromScreen(app, std::move(config));
   });
 }

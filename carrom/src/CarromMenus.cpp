@@ -43,6 +43,7 @@ void CarromMenus::Awake() {
   AddButton(root, "OnQuitClicked", [this] { OnQuitClicked(); });
   AddButton(quit, "OnCancelQuitClicked", [this] { OnCancelQuitClicked(); });
   AddButton(quit, "LeaveAndGoHome", [this] { LeaveAndGoHome(); });
+  AddButton(Panel("home"), "LeaveAndGoHome", [this] { LeaveAndGoHome(); });
   AddButton(Panel("share"), "ShareScore", [this] { ShareScore(); });
   AddButton(Panel("inactivityObj"), "KickedDueToInactivity", [this] { KickedDueToInactivity(); });
   Panel("winScreen")->CreateChild("Curtain")->AddComponent<CurtainAnimator>(*this);
@@ -116,9 +117,14 @@ void CarromMenus::OnCancelQuitClicked() {
   gameObject()->FindChild("quitPanel")->SetActive(false);
 }
 
+// From the quit panel during the match, or from the result's home button. Either way the seat
+// is given up (the other phone is told at once rather than timing our turns out) and the lobby
+// runs at full speed even if the other player had paused us.
 void CarromMenus::LeaveAndGoHome() {
   screen_.PlaySound("click");
   screen_.StopSound("gameover");
+  screen_.SetTimeScale(1.0f);
+  screen_.LeaveRoom();
   GoBackToMenu();
 }
 
@@ -128,6 +134,10 @@ void CarromMenus::GoBackToMenu() {
 }
 
 void CarromMenus::ShareScore() { screen_.PlaySound("click"); }
+
+void CarromMenus::CloseCurtain() {
+  if (auto* curtain = gameObject()->Find("winScreen/Curtain")) curtain->GetComponent<CurtainAnimator>()->Close();
+}
 
 void CarromMenus::CurtainClosed() {
   gameObject()->FindChild("home")->SetActive(true);

@@ -95,6 +95,7 @@ void CarromScreen::Start() {
   });
 
   gm_->BeginGame(config_.playerNo);
+  ShowCoins();
   PlaySound("player_turn");
   PlayerNameManage();
   if (config_.playerNo == 2) {
@@ -117,6 +118,24 @@ void CarromScreen::PlayerNameManage() {
   auto* theirs = gameObject()->FindChild("opponentImageView")->GetComponent<engine::ui::Image>();
   if (config_.loadPlayerPicture) config_.loadPlayerPicture(config_.playerPicture, mine);
   if (config_.loadOpponentPicture) config_.loadOpponentPicture(config_.opponentPicture, theirs);
+}
+
+// The colour icons beside the avatars: white for seat 1, black for seat 2, the other one opposite.
+void CarromScreen::ShowCoins() {
+  auto picture = [this](const char* name) {
+    if (config_.picture)
+      if (engine::SpriteRef s = config_.picture(name)) return s;
+    auto named = std::make_shared<engine::Sprite>();
+    named->name = name;
+    return engine::SpriteRef(std::move(named));
+  };
+  const bool white = gm_->player.color == Color::WHITE;
+  for (const char* node : {"playerCoin", "opponentCoin"}) {
+    const bool mine = std::string_view(node) == "playerCoin";
+    engine::GameObject* coin = gameObject()->FindChild(node);
+    coin->GetComponent<engine::ui::Image>()->sprite = picture(mine == white ? "pieces/coin_white" : "pieces/coin_black");
+    coin->SetActive(true);
+  }
 }
 
 void CarromScreen::OnDestroy() { app().SetPhysicsStep(nullptr); }
@@ -483,6 +502,7 @@ void CarromScreen::WinUserShow() {
   ++winShownCount;
   gameObject()->FindChild("homeButtonResultScreen")->SetActive(true);
   gameObject()->FindChild("winScreen")->SetActive(true);
+  if (menus_) menus_->CloseCurtain();
   if (config_.showResult) config_.showResult();
 }
 

@@ -4,9 +4,11 @@
 #include <functional>
 
 #include "engine/runtime/App.h"
+#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Tween.h"
 
 namespace render {
 
@@ -52,6 +54,27 @@ void OverlayMirror::Copy() {
         i->tint = fi->tint;
         i->fillAmount = fi->fillAmount;
       }
+    if (from->GetComponent<engine::ui::Animator>()) ShowStates(*from, node);
+  }
+}
+
+void OverlayMirror::ShowStates(const engine::GameObject& from, engine::GameObject* node) {
+  const auto& animator = *from.GetComponent<engine::ui::Animator>();
+  for (std::size_t i = 0; i < node->childCount(); ++i) {
+    engine::GameObject* state = node->GetChild(i);
+    if (!animator.HasState(state->name())) continue;
+    const bool current = animator.IsInState(state->name());
+    if (state->activeSelf() != current) state->SetActive(current);
+    if (!current) continue;
+    const float progress = engine::ui::Evaluate(engine::ui::Ease::OutQuad, static_cast<float>(animator.normalizedTime()));
+    std::function<void(engine::GameObject*)> grow = [&](engine::GameObject* n) {
+      for (std::size_t k = 0; k < n->childCount(); ++k) {
+        engine::GameObject* c = n->GetChild(k);
+        if (c->name().rfind("grow", 0) == 0) c->rect.scale.x = progress;
+        grow(c);
+      }
+    };
+    grow(state);
   }
 }
 
@@ -60,6 +83,15 @@ engine::GameObject* CreateOverlay(engine::App& app, engine::ui::LayoutLibrary& l
   engine::GameObject* root = layouts.InstantiateRoot(app, layout);
   if (root != nullptr) root->AddComponent<OverlayMirror>(std::move(sourceRoot));
   return root;
+}
+
+engine::GameObject* CreateOverlayUnder(engine::GameObject& parent, engine::ui::LayoutLibrary& layouts,
+                                       std::string_view layout, std::string sourceRoot) {
+  engine::GameObject* node = layouts.Instantiate(layout, &parent);
+  if (node == nullptr) return nullptr;
+  node->SetAsFirstSibling();
+  node->AddComponent<OverlayMirror>(std::move(sourceRoot));
+  return node;
 }
 
 }  // namespace render

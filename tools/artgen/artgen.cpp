@@ -709,6 +709,15 @@ void MatchParts() {
     c.Fill(Polygon({{0, 8}, {256, 8}, {236, 32}, {256, 56}, {0, 56}, {20, 32}}), Vertical(Hex("#FF6B6F"), kRedDark, 8, 56));
     Save(c, "images/match/banner.png");
   }
+  {
+    Canvas c(128, 256);  // one drape of the result curtain: four folds, a gold hem; stretched to half the screen
+    c.Fill(RoundBox(0, 0, 128, 256, 0), [](float x, float y) {
+      const float fold = 0.5f + 0.5f * std::cos(x / 128.0f * 2 * kPi * 4);
+      return Mix(Mix(Hex("#5E0A12"), Hex("#D8343F"), fold), Hex("#3A0409"), 0.25f * y / 256.0f);
+    });
+    c.Fill(RoundBox(0, 238, 128, 256, 0), Vertical(kGoldLight, kGoldDark, 238, 256));
+    Save(c, "images/match/curtain.png");
+  }
 }
 
 void Logos() {

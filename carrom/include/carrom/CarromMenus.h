@@ -42,6 +42,8 @@ class CarromMenus : public engine::Behaviour {
   void GoBackToMenu();
   void ShareScore();
   void CurtainClosed();
+  // The result curtain starts closing (the match has shown its result); once per match.
+  void CloseCurtain();
   void ManageSoundButtons();
   // The inactivity panel's button.
   void KickedDueToInactivity();

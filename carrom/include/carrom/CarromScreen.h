@@ -46,6 +46,8 @@ struct CarromScreenConfig {
   std::function<void()> leaveRoom;
   std::function<void()> stopLobbyMusic;  // SoundManager.StopBackgroundMusic, as the screen opens
   std::function<void()> showResult;      // the result panel, each time the match shows its result
+  // Pictures by asset name ("pieces/coin_white"); empty: slots carry only the name.
+  std::function<engine::SpriteRef(const std::string& name)> picture;
   CarromMenuHooks menus;
   // World points under the score icons and the red markers.
   Vec2 playerCoin{-1.5f, -2.75f};
@@ -153,6 +155,7 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   engine::ui::Color TintOf(BodyId body) const;
 
  private:
+  void ShowCoins();
   engine::GameObject* MakePieceObject(const BoardPiece& piece);
   void MakeStriker(bool local, BodyId body);
   void MakeSlider(bool local);

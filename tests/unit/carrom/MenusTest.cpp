@@ -4,7 +4,9 @@
 #include "carrom/CarromScreen.h"
 #include "carrom/CurtainAnimator.h"
 #include "engine/runtime/App.h"
+#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 
 using namespace carrom;
 
@@ -109,6 +111,10 @@ TEST(CarromMenus, LeavingTheMatchGoesBackToTheLobby) {
       ASSERT_TRUE(m.Press("OnQuitClicked"));
       ASSERT_TRUE(m.Press("quitPanel/LeaveAndGoHome"));
       EXPECT_EQ(m.stopped, (std::vector<std::string>{"gameover", "tick"}));
+      // Quitting gives the seat up, so the other phone wins at once instead of timing us out,
+      // and the lobby does not inherit the paused time scale.
+      EXPECT_EQ(m.left, 1);
+      EXPECT_EQ(m.app.timeScale(), 1.0);
     }
     EXPECT_TRUE(m.music);
     EXPECT_EQ(m.app.screen().orientation, engine::Orientation::LandscapeLeft);
@@ -117,15 +123,67 @@ TEST(CarromMenus, LeavingTheMatchGoesBackToTheLobby) {
   }
 }
 
-TEST(CarromMenus, ClosedCurtainShowsTheResultButtons) {
+TEST(CarromMenus, TheResultClosesTheCurtainAndItsButtonsLeave) {
   MenuScreen m;
-  m.app.FindRoot("Carrom")->GetComponent<CarromScreen>()->WinUserShow();
-  m.app.Find("Carrom/winScreen/Curtain")->GetComponent<CurtainAnimator>()->Close();
+  auto* screen = m.app.FindRoot("Carrom")->GetComponent<CarromScreen>();
+  EXPECT_FALSE(m.Active("winScreen"));
+  screen->WinUserShow();
+  auto* curtain = m.app.Find("Carrom/winScreen/Curtain")->GetComponent<engine::ui::Animator>();
+  EXPECT_EQ(curtain->currentState(), "close") << "the result starts the curtain";
   for (int i = 0; i < 15; ++i) m.Frame();
   EXPECT_FALSE(m.Active("home")) << "not before the curtain has closed";
   for (int i = 0; i < 30; ++i) m.Frame();
+  EXPECT_EQ(curtain->currentState(), "closed");
   EXPECT_TRUE(m.Active("home"));
   EXPECT_TRUE(m.Active("share"));
+  // A second result (the other player leaves after the clock ran out) keeps it closed.
+  screen->WinUserShow();
+  m.Frame();
+  EXPECT_EQ(curtain->currentState(), "closed");
+
+  ASSERT_TRUE(m.Press("share/ShareScore"));
+  EXPECT_EQ(m.app.sceneName(), "Carrom") << "sharing only clicks";
+  ASSERT_TRUE(m.Press("home/LeaveAndGoHome"));
+  EXPECT_EQ(m.left, 1);
+  EXPECT_EQ(m.stopped, (std::vector<std::string>{"gameover", "tick"}));
+  m.Frame();
+  EXPECT_EQ(m.app.sceneName(), "Main");
+}
+
+// The colour icons beside the avatars name each side's colour: white for seat 1.
+TEST(CarromMenus, CoinIconsShowEachSidesColour) {
+  for (int seat : {1, 2}) {
+    CarromScreenConfig cfg;
+    ASSERT_TRUE(LoadCarromLayout(DefaultCarromLayoutPath(), cfg.layout));
+    cfg.playerNo = seat;
+    std::vector<std::string> asked;
+    cfg.picture = [&asked](const std::string& name) {
+      asked.push_back(name);
+      auto s = std::make_shared<engine::Sprite>();
+      s->name = name;
+      s->width = s->height = 1;
+      s->rgba.assign(4, 255);
+      return engine::SpriteRef(std::move(s));
+    };
+    engine::ManualClock clock;
+    engine::App app{clock};
+    app.RegisterScene("Carrom", [cfg](engine::App& a) { CreateCarromScreen(a, cfg); });
+    app.LoadScene("Carrom");
+    clock.Advance(1.0 / 30);
+    app.Frame();
+    const char* mine = seat == 1 ? "pieces/coin_white" : "pieces/coin_black";
+    const char* theirs = seat == 1 ? "pieces/coin_black" : "pieces/coin_white";
+    for (auto [path, name] : {std::pair{"Carrom/playerCoin", mine}, std::pair{"Carrom/opponentCoin", theirs}}) {
+      const engine::GameObject* coin = app.Find(path);
+      ASSERT_NE(coin, nullptr) << path;
+      EXPECT_TRUE(coin->activeInHierarchy()) << path;
+      const auto& sprite = coin->GetComponent<engine::ui::Image>()->sprite;
+      ASSERT_NE(sprite, nullptr) << path;
+      EXPECT_EQ(sprite->name, name) << "seat " << seat << " " << path;
+      EXPECT_GT(sprite->width, 0) << "the resolver's picture, not a bare name";
+    }
+    EXPECT_EQ(asked.size(), 2u);
+  }
 }
 
 TEST(CarromMenus, TheScreenCanBeLeftAndOpenedAgain) {

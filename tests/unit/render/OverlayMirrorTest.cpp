@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/runtime/App.h"
+#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
@@ -97,3 +98,67 @@ TEST_F(Mirror, ShowsTheSourceAndFollowsItUntilItGoes) {
 }
 
 }  // namespace
+
+// A banner of an animation state shows only in that state; a drape grows with a timed state.
+TEST(MirrorAnimation, StateNodesFollowTheSourceAnimator) {
+  engine::ManualClock clock;
+  engine::App app{clock};
+  engine::ui::LayoutLibrary layouts;
+  GameObject* overlay = nullptr;
+  engine::ui::Animator* foul = nullptr;
+  engine::ui::Animator* curtain = nullptr;
+  app.RegisterScene("Board", [&](engine::App& a) {
+    overlay = layouts.BuildRoot(a, nlohmann::json::parse(R"j({"name":"Hud","children":[
+      {"name":"foulAnimator","children":[{"name":"foul","active":false,"children":[{"name":"label"}]},
+                                         {"name":"plate"}]},
+      {"name":"Curtain","children":[
+        {"name":"close","active":false,"children":[{"name":"growLeft"},{"name":"hem"}]},
+        {"name":"closed","active":false,"children":[{"name":"left"}]}]}]})j"));
+    overlay->AddComponent<render::OverlayMirror>("Board");
+    GameObject* board = a.CreateObject("Board");
+    foul = board->CreateChild("foulAnimator")->AddComponent<engine::ui::Animator>();
+    foul->Define({{"idle", {}}, {"foul", {2.0, "idle"}}}, {{"foul", "*", "foul"}}, "idle");
+    curtain = board->CreateChild("Curtain")->AddComponent<engine::ui::Animator>();
+    curtain->Define({{"open", {}}, {"close", {1.0, "closed"}}, {"closed", {}}}, {{"close", "open", "close"}}, "open");
+  });
+  app.LoadScene("Board");
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.Advance(0.1);
+      app.Frame();
+    }
+  };
+  auto shown = [&](const char* path) { return overlay->Find(path)->activeSelf(); };
+  frames(1);
+  EXPECT_FALSE(shown("foulAnimator/foul"));
+  EXPECT_TRUE(shown("foulAnimator/plate")) << "not a state: keeps its own flag";
+  EXPECT_FALSE(shown("Curtain/close"));
+  EXPECT_FALSE(shown("Curtain/closed"));
+
+  foul->SetTrigger("foul");
+  curtain->SetTrigger("close");
+  frames(2);  // the overlay reads the source before the source's own update of a frame
+  EXPECT_TRUE(shown("foulAnimator/foul"));
+  EXPECT_TRUE(shown("Curtain/close"));
+  const float early = overlay->Find("Curtain/close/growLeft")->rect.scale.x;
+  EXPECT_GT(early, 0.0f);
+  EXPECT_LT(early, 0.5f);
+  EXPECT_FLOAT_EQ(overlay->Find("Curtain/close/hem")->rect.scale.x, 1.0f) << "only grow nodes stretch";
+  frames(4);
+  EXPECT_GT(overlay->Find("Curtain/close/growLeft")->rect.scale.x, early);
+  // The opponent paused: the time scale stops the animation and what it shows.
+  app.SetTimeScale(0);
+  frames(30);
+  EXPECT_TRUE(shown("foulAnimator/foul"));
+  EXPECT_TRUE(shown("Curtain/close"));
+  app.SetTimeScale(1);
+  frames(6);
+  EXPECT_FALSE(shown("Curtain/close"));
+  EXPECT_TRUE(shown("Curtain/closed"));
+  frames(10);
+  EXPECT_FALSE(shown("foulAnimator/foul")) << "the banner goes after its two seconds";
+  // A new foul shows it again from the start.
+  foul->SetTrigger("foul");
+  frames(1);
+  EXPECT_TRUE(shown("foulAnimator/foul"));
+}

@@ -172,6 +172,7 @@ struct Screens {
       render::CreateOverlay(a, layouts, "CarromHud", "Carrom");
       engine::GameObject* result = boardgames::CreateMatchWinPanel(a, layouts, {});
       config.showResult = [result] { result->SetActive(true); };
+      render::CreateOverlayUnder(*result, layouts, "CarromCurtain", "Carrom");
       carrom::CreateCarromScreen(a, std::move(config));
     });
   }
@@ -314,8 +315,25 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       result->SetActive(true);
       s.Frames(2);
       s.CheckPanels("Carrom/result", "MatchWinManager", faults);
+      // The curtain behind the card and the buttons it brings over the top edge.
+      s.CheckPanels("Carrom/result/curtain", "MatchWinManager/CarromCurtain", faults);
+      s.app->Find("MatchWinManager/CarromCurtain/winScreen")->SetActive(true);
+      s.CheckPanels("Carrom/result/curtain", "MatchWinManager/CarromCurtain/winScreen/Curtain", faults);
+      s.app->Find("MatchWinManager/CarromCurtain/home")->SetActive(true);
+      s.app->Find("MatchWinManager/CarromCurtain/share")->SetActive(true);
+      for (auto& f : s.Check("Carrom/result/buttons")) faults.push_back(f);
       result->SetActive(false);
       s.CheckPanels("Carrom/over the board", "CarromHud", faults);
+      // Banners that show only in a state of their animation, and the red lines with their texts.
+      for (const char* animated : {"CarromHud/foulAnimator", "CarromHud/queenPuckAnimator", "CarromHud/queenPuckAnimatorRight"}) {
+        s.app->Find(animated)->SetActive(true);
+        s.CheckPanels(std::string("Carrom/") + animated, animated, faults);
+      }
+      for (const char* line : {"CarromHud/queenRecoverLeft", "CarromHud/queenRecoverRight"})
+        s.app->Find(line)->GetComponent<engine::ui::Text>()->text = "Red not recovered";
+      s.app->Find("CarromHud/queenRecoverPlayer")->SetActive(true);
+      s.app->Find("CarromHud/queenRecoverOpponent")->SetActive(true);
+      for (auto& f : s.Check("Carrom/red lines")) faults.push_back(f);
     }
   }
   std::string all;

@@ -42,6 +42,7 @@ class Animator : public Behaviour {
 
   const std::string& currentState() const { return state_; }
   bool IsInState(std::string_view state) const { return state_ == state; }
+  bool HasState(std::string_view state) const { return states_.find(state) != states_.end(); }
   // 0..1 through the current state's duration (1 for states without one).
   double normalizedTime() const;
   // Every trigger ever set, in order (for tests and logs).
