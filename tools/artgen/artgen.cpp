@@ -715,7 +715,7 @@ void MatchParts() {
       const float fold = 0.5f + 0.5f * std::cos(x / 128.0f * 2 * kPi * 4);
       return Mix(Mix(Hex("#5E0A12"), Hex("#D8343F"), fold), Hex("#3A0409"), 0.25f * y / 256.0f);
     });
-    c.Fill(RoundBox(0, 238, 128, 256, 0), Vertical(kGoldLight, kGoldDark, 238, 256));
+    c.Fill(RoundBox(0, 248, 128, 256, 0), Vertical(kGoldLight, kGoldDark, 248, 256));
     Save(c, "images/match/curtain.png");
   }
 }
