@@ -13,13 +13,12 @@ namespace server {
 namespace {
 class Link : public RealtimeLink {
  public:
-  Link(boost::asio::io_context& io, SeatBook& seats, std::optional<int> waitSecondsOverride)
-      : server_(io, MakeConfig(waitSecondsOverride), MakeHooks(seats)) {}
+  Link(boost::asio::io_context& io, SeatBook& seats, const Settings& settings, std::optional<int> waitSecondsOverride)
+      : server_(io, MakeConfig(settings, waitSecondsOverride), MakeHooks(seats)) {}
 
   http::UpgradeHook UpgradeHook() override {
-    return [this](boost::beast::tcp_stream&& stream, boost::beast::http::request<boost::beast::http::string_body>&& req) {
-      server_.Accept(std::move(stream), std::move(req));
-    };
+    return [this](boost::beast::tcp_stream&& stream, boost::beast::http::request<boost::beast::http::string_body>&& req,
+                  http::ConnectionSlot&& slot) { server_.Accept(std::move(stream), std::move(req), std::move(slot)); };
   }
   PlayerNotifier Notifier() override {
     return [this](const std::string& userId, const std::string& ev, const nlohmann::json& data) {
@@ -29,9 +28,12 @@ class Link : public RealtimeLink {
   void Shutdown() override { server_.Shutdown(); }
 
  private:
-  static realtime::Config MakeConfig(std::optional<int> wait) {
+  static realtime::Config MakeConfig(const Settings& s, std::optional<int> wait) {
     realtime::Config c;
     c.waitSecondsOverride = wait;
+    c.roomsPerPlayer = s.maxRoomsPerPlayer;
+    c.relayBytesPerSecond = s.roomBytesPerSecond;
+    c.relayBytesBurst = s.roomBytesBurst;
     return c;
   }
   static realtime::Hooks MakeHooks(SeatBook& seats) {
@@ -49,12 +51,12 @@ class Link : public RealtimeLink {
 };
 }  // namespace
 
-std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context& io, SeatBook& seats,
+std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context& io, SeatBook& seats, const Settings& settings,
                                                std::optional<int> waitSecondsOverride) {
-  return std::make_unique<Link>(io, seats, waitSecondsOverride);
+  return std::make_unique<Link>(io, seats, settings, waitSecondsOverride);
 }
 #else
-std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context&, SeatBook&, std::optional<int>) {
+std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context&, SeatBook&, const Settings&, std::optional<int>) {
   return nullptr;
 }
 #endif

@@ -9,6 +9,7 @@
 
 #include "http/Listener.h"
 #include "server/RealtimeSeam.h"
+#include "server/Settings.h"
 
 namespace server {
 
@@ -21,7 +22,8 @@ class RealtimeLink {
 };
 
 // Nullptr when the build has no real-time half (upgrades then get 503, notices go nowhere).
-std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context& io, SeatBook& seats,
+// The real-time limits come from `settings`.
+std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context& io, SeatBook& seats, const Settings& settings,
                                                std::optional<int> waitSecondsOverride);
 
 }  // namespace server

@@ -57,6 +57,8 @@ void Service::Start() {
   ld.port = m.def.port;
   ld.maxBodyBytes = m.def.settings.maxBodyBytes;
   ld.maxUploadBytes = m.def.settings.maxUploadBytes;
+  ld.maxConnections = m.def.settings.maxConnections;
+  ld.maxConnectionsPerAddress = m.def.settings.maxConnectionsPerAddress;
   ld.isUploadPath = [](const std::string& path) { return path == "/api/v1/players/ticket/add"; };
   m.listener = std::make_shared<http::Listener>(m.io, ld, [&m](const http::Request& r) {
     auto response = m.router.Dispatch(r);
@@ -65,7 +67,7 @@ void Service::Start() {
       LogInfo(r.method + " " + r.path + " -> " + std::to_string(response.status));
     return response;
   });
-  m.realtime = MakeRealtimeLink(m.io, m.api, m.def.waitSecondsOverride);
+  m.realtime = MakeRealtimeLink(m.io, m.api, m.def.settings, m.def.waitSecondsOverride);
   if (m.realtime) {
     m.listener->SetUpgradeHook(m.realtime->UpgradeHook());
     m.api.SetNotifier(m.realtime->Notifier());

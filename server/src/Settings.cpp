@@ -20,6 +20,12 @@ Settings LoadSettingsFile(const std::string& path, Settings s) {
   using Setter = std::function<void(const nlohmann::json&)>;
   auto text = [](std::string& f) -> Setter { return [&f](const nlohmann::json& v) { f = v.get<std::string>(); }; };
   auto integer = [](int& f) -> Setter { return [&f](const nlohmann::json& v) { f = v.get<int>(); }; };
+  auto size = [](std::size_t& f) -> Setter {
+    return [&f](const nlohmann::json& v) {
+      if (!v.is_number_unsigned()) throw std::runtime_error("a size must be a whole number of 0 or more");
+      f = v.get<std::size_t>();
+    };
+  };
   auto number = [](double& f) -> Setter { return [&f](const nlohmann::json& v) { f = v.get<double>(); }; };
   const std::map<std::string, Setter> setters{
       {"publicBaseUrl", text(s.publicBaseUrl)},
@@ -55,16 +61,23 @@ Settings LoadSettingsFile(const std::string& path, Settings s) {
       {"resultWaitSeconds", integer(s.resultWaitSeconds)},
       {"spinCooldownHours", integer(s.spinCooldownHours)},
       {"spinRewards", [&s](const nlohmann::json& v) { s.spinRewards = v.get<std::vector<int>>(); }},
-      {"maxBodyBytes", [&s](const nlohmann::json& v) { s.maxBodyBytes = v.get<std::size_t>(); }},
-      {"maxUploadBytes", [&s](const nlohmann::json& v) { s.maxUploadBytes = v.get<std::size_t>(); }},
+      {"maxBodyBytes", size(s.maxBodyBytes)},
+      {"maxUploadBytes", size(s.maxUploadBytes)},
       {"threads", integer(s.threads)},
+      {"maxConnections", integer(s.maxConnections)},
+      {"maxConnectionsPerAddress", integer(s.maxConnectionsPerAddress)},
+      {"maxRoomsPerPlayer", integer(s.maxRoomsPerPlayer)},
+      {"maxUploadsPerDay", integer(s.maxUploadsPerDay)},
+      {"maxUploadBytesPerDay", size(s.maxUploadBytesPerDay)},
+      {"roomBytesPerSecond", size(s.roomBytesPerSecond)},
+      {"roomBytesBurst", size(s.roomBytesBurst)},
   };
   for (auto& [key, value] : j.items()) {
     auto it = setters.find(key);
     if (it == setters.end()) throw std::runtime_error("unknown setting \"" + key + "\" in " + path);
     try {
       it->second(value);
-    } catch (const nlohmann::json::exception&) {
+    } catch (const std::exception&) {
       throw std::runtime_error("setting \"" + key + "\" has the wrong type in " + path);
     }
   }

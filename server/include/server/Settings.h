@@ -68,6 +68,16 @@ struct Settings {
   std::size_t maxBodyBytes = 64 * 1024;
   std::size_t maxUploadBytes = 8 * 1024 * 1024;
   int threads = 4;
+
+  // Bounds against load and abuse; a load test raises them.
+  int maxConnections = 1024;           // open connections in all (also kept below the file limit)
+  int maxConnectionsPerAddress = 128;  // open connections from one peer address
+  int maxRoomsPerPlayer = 4;           // seats one player holds at once, over all its connections
+  int maxUploadsPerDay = 10;           // ticket pictures per player in 24 hours
+  std::size_t maxUploadBytesPerDay = 32 * 1024 * 1024;  // their bytes in 24 hours
+  // Relayed bytes one member may send into a room: a steady rate with a burst allowance.
+  std::size_t roomBytesPerSecond = 64 * 1024;
+  std::size_t roomBytesBurst = 256 * 1024;
 };
 
 // Reads a JSON object of the members above (same names); unknown members are refused.

@@ -59,8 +59,9 @@ bool IsServiceEvent(std::string_view ev) {
 
 }  // namespace
 
-Connection::Connection(std::shared_ptr<Hub> hub, net::ip::tcp::socket&& socket)
+Connection::Connection(std::shared_ptr<Hub> hub, net::ip::tcp::socket&& socket, std::shared_ptr<const void> hold)
     : hub_(std::move(hub)),
+      hold_(std::move(hold)),
       ws_(beast::tcp_stream(std::move(socket))),
       pingTimer_(ws_.get_executor()),
       connectTimer_(ws_.get_executor()) {}
@@ -362,8 +363,12 @@ Json Connection::OnJoin(const Json& payload) {
     Disconnect("too many rooms");
     return Refused("too many rooms");
   }
-  auto room = hub_->Join(shared_from_this(), std::move(request));
-  rooms_[room->name] = Membership{room, *userId};
+  auto room = hub_->Join(shared_from_this(), std::move(request), cfg.roomsPerPlayer);
+  if (!room) {
+    hub_->Log("join refused: player " + *userId + " holds too many seats");
+    return Refused("too many rooms");
+  }
+  rooms_[room->name] = Membership{room, *userId, static_cast<double>(cfg.relayBytesBurst), std::chrono::steady_clock::now()};
   return Json{{"ok", true}, {"room", room->name}};
 }
 
@@ -406,10 +411,29 @@ Json Connection::OnSendToRoom(const Json& payload) {
     hub_->Log("relay over the size limit refused");
     return Refused("message too large");
   }
+  if (!RelayWithinRate(it->second, frame->size())) {
+    if (!it->second.refusing) hub_->Log("relays refused: room byte rate over the limit");
+    it->second.refusing = true;
+    return Refused("room byte rate over the limit");
+  }
+  it->second.refusing = false;
   for (const auto& member : *it->second.room->RelayTargets()) {
     if (auto c = member.lock()) c->Deliver(frame);
   }
   return Ok();
+}
+
+bool Connection::RelayWithinRate(Membership& member, std::size_t bytes) {
+  const Config& cfg = hub_->config();
+  if (cfg.relayBytesPerSecond == 0) return true;
+  const auto now = std::chrono::steady_clock::now();
+  const double elapsed = std::chrono::duration<double>(now - member.relayBytesAt).count();
+  member.relayBytesAt = now;
+  member.relayBytes = std::min(static_cast<double>(cfg.relayBytesBurst),
+                               member.relayBytes + elapsed * static_cast<double>(cfg.relayBytesPerSecond));
+  if (member.relayBytes < static_cast<double>(bytes)) return false;
+  member.relayBytes -= static_cast<double>(bytes);
+  return true;
 }
 
 void Connection::ArmPing(std::chrono::milliseconds after) {

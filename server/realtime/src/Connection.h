@@ -27,7 +27,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
   // The socket must already use a strand of its own as executor.
-  Connection(std::shared_ptr<Hub> hub, boost::asio::ip::tcp::socket&& socket);
+  Connection(std::shared_ptr<Hub> hub, boost::asio::ip::tcp::socket&& socket, std::shared_ptr<const void> hold = nullptr);
   ~Connection();
 
   // Completes the WebSocket handshake and sends the open packet. Call once, after Register.
@@ -77,6 +77,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void RefuseBinary(const wire::Packet& packet);
 
   std::shared_ptr<Hub> hub_;
+  std::shared_ptr<const void> hold_;
   Request request_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;
@@ -108,7 +109,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   struct Membership {
     std::shared_ptr<Room> room;
     std::string userId;
+    // This member's relay byte allowance in the room.
+    double relayBytes = 0;
+    std::chrono::steady_clock::time_point relayBytesAt;
+    bool refusing = false;  // one log line per run of refused relays
   };
+  bool RelayWithinRate(Membership& member, std::size_t bytes);
   std::map<std::string, Membership> rooms_;  // by room name
 };
 

@@ -173,11 +173,14 @@ void Hub::CloseLocked(Room& room) {
   if (rooms.empty()) open_.erase(it);
 }
 
-std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinRequest request) {
+std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer) {
   // A room's size is its tournament's: a join asking for one seat must not get a room to itself.
   request.maxp = RoomSizeFor(request.lobbyId, request.maxp);
   request.user[rt::kMaxp] = request.maxp;
   std::lock_guard lock(seatMutex_);
+  int& held = seatsOfPlayer_[request.userId];
+  if (maxSeatsOfPlayer > 0 && held >= maxSeatsOfPlayer) return nullptr;
+  ++held;
   std::shared_ptr<Room> room;
   auto& candidates = open_[{request.lobbyId, request.maxp}];
   for (const auto& r : candidates) {
@@ -241,6 +244,9 @@ bool Hub::Leave(const Connection* conn, const std::shared_ptr<Room>& room, std::
   if (seat == room->seats.end()) return false;
   const std::string userId = seat->userId;
   room->seats.erase(seat);
+  if (auto held = seatsOfPlayer_.find(userId); held != seatsOfPlayer_.end() && --held->second <= 0) {
+    seatsOfPlayer_.erase(held);
+  }
   RefreshTargetsLocked(*room);
   if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onLeave) {
     try {

@@ -77,8 +77,9 @@ class Hub {
   std::size_t Notify(const std::string& userId, const Frame& frame);
 
   // Seats the connection in an open room of the lobby and size (a new one when none fits),
-  // tells every member, and returns the room.
-  std::shared_ptr<Room> Join(const std::shared_ptr<Connection>& conn, JoinRequest request);
+  // tells every member, and returns the room; nullptr when the player id already holds
+  // `maxSeatsOfPlayer` seats (0: no limit).
+  std::shared_ptr<Room> Join(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer = 0);
   // Closes the room to newcomers and sends its members "gameStart". False when not seated.
   bool GameStart(const Connection* conn, const std::shared_ptr<Room>& room);
   // Removes the connection's seat and tells the others under the name `ev`; an emptied room is dropped.
@@ -114,6 +115,7 @@ class Hub {
 
   std::mutex seatMutex_;
   std::map<std::pair<std::string, int>, std::vector<std::shared_ptr<Room>>> open_;
+  std::unordered_map<std::string, int> seatsOfPlayer_;  // guarded by seatMutex_
 };
 
 }  // namespace realtime

@@ -72,7 +72,8 @@ RealtimeServer::~RealtimeServer() {
   hub_->DetachHooks();  // closing connections outlive us; what the hooks reach may not
 }
 
-void RealtimeServer::Accept(beast::tcp_stream&& stream, http::request<http::string_body>&& request) {
+void RealtimeServer::Accept(beast::tcp_stream&& stream, http::request<http::string_body>&& request,
+                            std::shared_ptr<const void> hold) {
   if (!beast::websocket::is_upgrade(request) || !QueryAccepted(std::string_view(request.target().data(), request.target().size()))) {
     RefuseHttp(std::move(stream), request.version());
     return;
@@ -92,7 +93,7 @@ void RealtimeServer::Accept(beast::tcp_stream&& stream, http::request<http::stri
   }
   socket.set_option(net::ip::tcp::no_delay(true), ec);
 
-  auto conn = std::make_shared<Connection>(hub_, std::move(socket));
+  auto conn = std::make_shared<Connection>(hub_, std::move(socket), std::move(hold));
   if (!hub_->Register(conn)) return;  // shutting down: the socket closes with conn
   conn->Start(std::move(request));
 }

@@ -169,12 +169,20 @@ Response Api::AddTicket(const Request& r) {
     const std::string id = NewId();
     std::string fileName;
     if (file) {
+      auto used = Query(d, "SELECT COUNT(*), COALESCE(SUM(LENGTH(data)), 0) FROM files WHERE owner_id = ? AND created_at > ?",
+                        self, static_cast<long long>(Now() - kDay));
+      used.executeStep();
+      const auto count = used.getColumn(0).getInt64();
+      const auto bytes = static_cast<std::size_t>(used.getColumn(1).getInt64());
+      if (count >= def_.settings.maxUploadsPerDay || bytes + file->value.size() > def_.settings.maxUploadBytesPerDay)
+        throw Refusal("Too many pictures sent today, please try again tomorrow");
       fileName = "ticket-" + id + (contentType == "image/png" ? ".png" : ".jpg");
-      SQLite::Statement st(d, "INSERT INTO files (name, content_type, data, created_at) VALUES (?,?,?,?)");
+      SQLite::Statement st(d, "INSERT INTO files (name, content_type, data, created_at, owner_id) VALUES (?,?,?,?,?)");
       st.bind(1, fileName);
       st.bind(2, contentType);
       st.bind(3, file->value.data(), static_cast<int>(file->value.size()));
       st.bind(4, static_cast<std::int64_t>(Now()));
+      st.bind(5, self);
       st.exec();
     }
     Exec(d, "INSERT INTO tickets (id, player_id, subject, description, status, file_name, created_at) VALUES (?,?,?,?,?,?,?)",

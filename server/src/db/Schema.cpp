@@ -214,6 +214,11 @@ CREATE TABLE claims (
 );
 CREATE INDEX claims_status ON claims(status, room_id);
 )sql",
+    // 4: who uploaded a file (ticket pictures are private to their owner and support).
+    R"sql(
+ALTER TABLE files ADD COLUMN owner_id TEXT NOT NULL DEFAULT '';
+CREATE INDEX files_owner ON files(owner_id, created_at);
+)sql",
 };
 
 }  // namespace

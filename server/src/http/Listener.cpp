@@ -30,9 +30,14 @@ std::string Lower(std::string s) {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, std::shared_ptr<Listener> owner, const ListenerDef& def, const RequestHandler& handler,
-          const UpgradeHook& upgrade)
-      : stream_(std::move(socket)), owner_(std::move(owner)), def_(def), handler_(handler), upgrade_(upgrade) {}
+  Session(tcp::socket socket, ConnectionSlot slot, std::shared_ptr<Listener> owner, const ListenerDef& def,
+          const RequestHandler& handler, const UpgradeHook& upgrade)
+      : stream_(std::move(socket)),
+        slot_(std::move(slot)),
+        owner_(std::move(owner)),
+        def_(def),
+        handler_(handler),
+        upgrade_(upgrade) {}
 
   void Run() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
@@ -73,7 +78,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (target.rfind("/mgpio/", 0) == 0 && beast::websocket::is_upgrade(req)) {
       if (upgrade_) {
         stream_.expires_never();
-        upgrade_(std::move(stream_), std::move(req));
+        upgrade_(std::move(stream_), std::move(req), std::move(slot_));
         return;
       }
       return Reply(Response::Json(contract::ErrorEnvelope("Real-time service unavailable"), 503), false);
@@ -147,6 +152,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   beast::tcp_stream stream_;
+  ConnectionSlot slot_;
   beast::flat_buffer buffer_;
   std::array<char, 16 * 1024> discard_{};
   std::size_t drained_ = 0;
@@ -159,8 +165,21 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+namespace {
+int TotalLimit(int configured) {
+  const int files = FileLimitForConnections();
+  if (files <= 0) return configured;
+  return configured <= 0 ? files : std::min(configured, files);
+}
+}  // namespace
+
 Listener::Listener(asio::io_context& io, ListenerDef def, RequestHandler handler)
-    : io_(io), def_(std::move(def)), handler_(std::move(handler)), acceptor_(asio::make_strand(io)) {}
+    : io_(io),
+      def_(std::move(def)),
+      handler_(std::move(handler)),
+      acceptor_(asio::make_strand(io)),
+      acceptPause_(acceptor_.get_executor()),
+      gate_(std::make_shared<ConnectionGate>(TotalLimit(def_.maxConnections), def_.maxConnectionsPerAddress)) {}
 
 void Listener::Start() {
   const tcp::endpoint endpoint(asio::ip::make_address(def_.host), def_.port);
@@ -176,10 +195,38 @@ void Listener::Accept() {
   acceptor_.async_accept(asio::make_strand(io_), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (ec == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
-      LogWarn("accept failed: " + ec.message());
-    } else {
-      std::make_shared<Session>(std::move(socket), self, self->def_, self->handler_, self->upgrade_)->Run();
+      return self->OnAcceptFailed(ec);
     }
+    self->OnAccepted(std::move(socket));
+    self->Accept();
+  });
+}
+
+void Listener::OnAccepted(tcp::socket socket) {
+  if (acceptFailures_ > 0) {
+    LogInfo("accepting again after " + std::to_string(acceptFailures_) + " failed accepts");
+    acceptFailures_ = 0;
+  }
+  beast::error_code ec;
+  const auto peer = socket.remote_endpoint(ec);
+  ConnectionSlot slot = ec ? nullptr : gate_->TryEnter(peer.address().to_string());
+  if (!slot) {
+    // Refused at the door: closed before anything is read, so it costs us one descriptor briefly.
+    socket.close(ec);
+    return;
+  }
+  std::make_shared<Session>(std::move(socket), std::move(slot), shared_from_this(), def_, handler_, upgrade_)->Run();
+}
+
+void Listener::OnAcceptFailed(const beast::error_code& ec) {
+  // Out of descriptors (or memory) fails again at once: one line for the burst, then pauses
+  // that grow to a second, so the threads go on serving the connections already open.
+  if (acceptFailures_ == 0) LogWarn("accept failed: " + ec.message() + "; pausing new connections");
+  ++acceptFailures_;
+  const int pauseMs = std::min(1000, 10 << std::min(acceptFailures_, 7));
+  acceptPause_.expires_after(std::chrono::milliseconds(pauseMs));
+  acceptPause_.async_wait([self = shared_from_this()](beast::error_code wait) {
+    if (wait || !self->acceptor_.is_open()) return;
     self->Accept();
   });
 }
@@ -188,6 +235,7 @@ void Listener::Stop() {
   asio::post(acceptor_.get_executor(), [self = shared_from_this()] {
     beast::error_code ec;
     self->acceptor_.close(ec);
+    self->acceptPause_.cancel();
   });
 }
 

@@ -8,18 +8,22 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include "http/ConnectionGate.h"
 #include "http/Message.h"
 
 namespace server::http {
 
 // Receives the stream and the already-read upgrade request of a WebSocket connection whose
-// target starts with "/mgpio/". Runs on an I/O thread; it takes ownership of both.
+// target starts with "/mgpio/", and the connection's counted place, to hold as long as it is
+// open. Runs on an I/O thread; it takes ownership of all three.
 using UpgradeHook = std::function<void(boost::beast::tcp_stream&&,
-                                       boost::beast::http::request<boost::beast::http::string_body>&&)>;
+                                       boost::beast::http::request<boost::beast::http::string_body>&&,
+                                       ConnectionSlot&&)>;
 
 // Answers one parsed request; runs on an I/O thread, possibly several at once.
 using RequestHandler = std::function<Response(const Request&)>;
@@ -32,6 +36,10 @@ struct ListenerDef {
   // Paths whose bodies may reach maxUploadBytes.
   std::function<bool(const std::string& path)> isUploadPath;
   int idleSeconds = 30;  // a connection silent this long is closed
+  // Open connections (HTTP and WebSocket) in all and per peer address; 0: no limit. One over
+  // a limit is closed at once. The total is also kept below the process's open-file limit.
+  int maxConnections = 1024;
+  int maxConnectionsPerAddress = 128;
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {
@@ -45,16 +53,24 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void SetUpgradeHook(UpgradeHook hook) { upgrade_ = std::move(hook); }
   // Stops accepting; open connections end with their current request.
   void Stop();
+  // Connections open now (HTTP and WebSocket).
+  std::size_t OpenConnections() const { return gate_->Open(); }
 
  private:
   void Accept();
+  void OnAccepted(boost::asio::ip::tcp::socket socket);
+  void OnAcceptFailed(const boost::system::error_code& ec);
 
   boost::asio::io_context& io_;
   ListenerDef def_;
   RequestHandler handler_;
   UpgradeHook upgrade_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer acceptPause_;
+  std::shared_ptr<ConnectionGate> gate_;
   std::uint16_t port_ = 0;
+  // Failed accepts since the last good one: the burst is logged once and waited out.
+  int acceptFailures_ = 0;
 };
 
 }  // namespace server::http

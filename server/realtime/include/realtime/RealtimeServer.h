@@ -34,8 +34,14 @@ struct Config {
   // Largest relayed message (the "res" frame a "sendToRoom" becomes); the games' largest, a
   // carrom board state, is under 2 KiB.
   std::size_t maxRelayBytes = 16 * 1024;
-  // Rooms one connection may sit in at once.
+  // Rooms one connection may sit in at once, and seats one player id may hold at once over
+  // all its connections (0: no limit).
   int roomsPerConnection = 4;
+  int roomsPerPlayer = 4;
+  // Relayed bytes one member may send into one room: a steady rate with a burst allowance
+  // (0: no limit). Over it a relay is refused, not forwarded: the others' readers never fill.
+  std::size_t relayBytesPerSecond = 64 * 1024;
+  std::size_t relayBytesBurst = 256 * 1024;
   // Largest "maxp" a join may ask for.
   int maxRoomSize = 10;
   // Refused tokens after which the connection is dropped (guessing costs a reconnect each time).
@@ -80,9 +86,11 @@ class RealtimeServer {
   RealtimeServer& operator=(const RealtimeServer&) = delete;
 
   // Takes over an upgrade request for "/mgpio/...". A request that is not a WebSocket upgrade
-  // with EIO=4 and transport=websocket gets a plain 400 and is closed. Any thread.
+  // with EIO=4 and transport=websocket gets a plain 400 and is closed. `hold` is kept as long
+  // as the connection lives (the listener's count of open connections). Any thread.
   void Accept(boost::beast::tcp_stream&& stream,
-              boost::beast::http::request<boost::beast::http::string_body>&& request);
+              boost::beast::http::request<boost::beast::http::string_body>&& request,
+              std::shared_ptr<const void> hold = nullptr);
 
   // Emits "res" {"ev","data"} to every connection bound to the player by "associateUserId".
   // Any thread; returns how many connections it was queued for.
