@@ -11,6 +11,7 @@
 #include "RealtimeLink.h"
 #include "api/Api.h"
 #include "core/Log.h"
+#include "core/WorkerPool.h"
 #include "db/Database.h"
 #include "http/Listener.h"
 #include "http/Router.h"
@@ -38,6 +39,7 @@ struct Service::Impl {
   http::Router router;
   boost::asio::io_context io;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+  std::unique_ptr<WorkerPool> slow;
   std::shared_ptr<http::Listener> listener;
   std::unique_ptr<RealtimeLink> realtime;
   std::vector<std::thread> threads;
@@ -60,6 +62,12 @@ void Service::Start() {
   ld.maxConnections = m.def.settings.maxConnections;
   ld.maxConnectionsPerAddress = m.def.settings.maxConnectionsPerAddress;
   ld.isUploadPath = [](const std::string& path) { return path == "/api/v1/players/ticket/add"; };
+  const Settings& st = m.def.settings;
+  m.slow = std::make_unique<WorkerPool>(WorkerPoolDef{st.slowThreads, static_cast<std::size_t>(std::max(1, st.slowQueue)),
+                                                      static_cast<std::size_t>(std::max(1, st.slowPerAddress))});
+  ld.slowPool = m.slow.get();
+  ld.isSlow = [&m](const http::Request& r) { return m.router.IsSlow(r); };
+  ld.busy = [] { return Refuse("The service is busy, please try again in a moment"); };
   m.listener = std::make_shared<http::Listener>(m.io, ld, [&m](const http::Request& r) {
     auto response = m.router.Dispatch(r);
     // Paths only: queries may carry phone numbers and device ids.
@@ -87,6 +95,7 @@ void Service::Stop() {
   m.listener->Stop();
   if (m.realtime) m.realtime->Shutdown();
   m.work.reset();
+  m.slow->Stop();  // its last answers are posted to the I/O threads, which stop next
   m.io.stop();
   for (auto& t : m.threads) t.join();
   m.threads.clear();

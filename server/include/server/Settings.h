@@ -68,6 +68,11 @@ struct Settings {
   std::size_t maxBodyBytes = 64 * 1024;
   std::size_t maxUploadBytes = 8 * 1024 * 1024;
   int threads = 4;
+  // Slow work (PIN hashes) on threads of its own: how many, and how many requests may wait in
+  // all and per peer address before more are refused as busy.
+  int slowThreads = 2;
+  int slowQueue = 32;
+  int slowPerAddress = 4;
 
   // Bounds against load and abuse; a load test raises them.
   int maxConnections = 1024;           // open connections in all (also kept below the file limit)

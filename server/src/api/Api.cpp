@@ -149,6 +149,9 @@ void Api::Register(http::Router& plain) {
   router.Add("POST", v1 + "players/pin", bind(&Api::SetPin));
   router.Add("POST", v1 + "players/checkpin", bind(&Api::CheckPin));
   router.Add("POST", v1 + "players/sendotp", bind(&Api::SendPhoneCode));
+  // PIN hashes are slow on purpose: they run on the slow-work pool, never on an I/O thread.
+  plain.MarkSlow("POST", v1 + "players/pin");
+  plain.MarkSlow("POST", v1 + "players/checkpin");
   // Profile, KYC and referrals.
   router.Add("GET", v1 + "players/profile", bind(&Api::GetProfile));
   router.Add("POST", v1 + "players/profile", bind(&Api::SaveProfile));

@@ -13,6 +13,7 @@
 #include <contract/Envelope.h>
 
 #include "core/Log.h"
+#include "core/WorkerPool.h"
 
 namespace server::http {
 
@@ -96,14 +97,27 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::error_code peerEc;
     const auto endpoint = stream_.socket().remote_endpoint(peerEc);
     if (!peerEc) r.peer = endpoint.address().to_string();
-    Response response;
+    const bool keepAlive = req.keep_alive();
+    if (def_.slowPool && def_.isSlow && def_.isSlow(r)) {
+      auto job = [self = shared_from_this(), r, keepAlive] {
+        auto response = std::make_shared<Response>(self->Handle(r));
+        asio::post(self->stream_.get_executor(),
+                   [self, response, keepAlive] { self->Reply(std::move(*response), keepAlive); });
+      };
+      if (!def_.slowPool->TryRun(r.peer, std::move(job))) Reply(def_.busy(), keepAlive);
+      return;
+    }
+    Reply(Handle(r), keepAlive);
+  }
+
+  // Any thread.
+  Response Handle(const Request& r) const {
     try {
-      response = handler_(r);
+      return handler_(r);
     } catch (const std::exception& e) {
       LogError(std::string("request failed: ") + e.what());
-      response = Response::Json(contract::ErrorEnvelope("Internal error"), 500);
+      return Response::Json(contract::ErrorEnvelope("Internal error"), 500);
     }
-    Reply(std::move(response), req.keep_alive());
   }
 
   void TooLarge() { Reply(Response::Json(contract::ErrorEnvelope("Body too large"), 413), false, true); }

@@ -16,6 +16,10 @@
 #include "http/ConnectionGate.h"
 #include "http/Message.h"
 
+namespace server {
+class WorkerPool;
+}
+
 namespace server::http {
 
 // Receives the stream and the already-read upgrade request of a WebSocket connection whose
@@ -40,6 +44,11 @@ struct ListenerDef {
   // a limit is closed at once. The total is also kept below the process's open-file limit.
   int maxConnections = 1024;
   int maxConnectionsPerAddress = 128;
+  // Requests for which this is true run on `slowPool` (the I/O thread goes on with others);
+  // when the pool refuses (full, or too much from that address) the answer is `busy`.
+  std::function<bool(const Request&)> isSlow;
+  WorkerPool* slowPool = nullptr;
+  std::function<Response()> busy;
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {

@@ -14,6 +14,10 @@ void Router::Add(const std::string& method, const std::string& path, Handler han
   exact_[{method, path}] = std::move(handler);
 }
 
+void Router::MarkSlow(const std::string& method, const std::string& path) { slow_.insert({method, path}); }
+
+bool Router::IsSlow(const Request& request) const { return slow_.count({request.method, request.path}) > 0; }
+
 void Router::AddPrefix(const std::string& method, const std::string& prefix, Handler handler) {
   prefixes_.push_back({{method, prefix}, std::move(handler)});
   std::stable_sort(prefixes_.begin(), prefixes_.end(),

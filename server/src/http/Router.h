@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ class Router {
   void Add(const std::string& method, const std::string& path, Handler handler);
   // A route for every path starting with `prefix` (the longest prefix wins).
   void AddPrefix(const std::string& method, const std::string& prefix, Handler handler);
+  // Marks an exact route as slow work (the listener runs it on the slow-work pool).
+  void MarkSlow(const std::string& method, const std::string& path);
+  bool IsSlow(const Request& request) const;
   // Runs the matching handler. Errors become error envelopes: HttpError with its status,
   // any other exception 500; an unknown path 404, a known path with another method 405.
   Response Dispatch(const Request& request) const;
@@ -27,6 +31,7 @@ class Router {
 
  private:
   std::map<std::pair<std::string, std::string>, Handler> exact_;
+  std::set<std::pair<std::string, std::string>> slow_;
   std::vector<std::pair<std::pair<std::string, std::string>, Handler>> prefixes_;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,32 @@ TEST(ServerLimits, MoreConnectionsThanTheFileLimitAreRefusedAtTheDoorWithoutALog
   for (auto at = all.find("accept failed"); at != std::string::npos; at = all.find("accept failed", at + 1)) ++failures;
   EXPECT_LE(failures, 1u) << all.substr(0, 2000);
   std::filesystem::remove(log);
+}
+
+TEST(ServerLimits, PinHashesWaitOnTheirOwnBoundedPoolAndTheRestIsServed) {
+  server::Settings settings = kit::Running::QuickSettings();
+  settings.pinHashMinimal = false;  // the real cost, which is what floods the threads
+  settings.slowThreads = 1;
+  settings.slowPerAddress = 2;
+  kit::Running s(true, false, settings);
+  const kit::Player p = s.SignUp("919812345631");
+  std::atomic<int> done{0}, busy{0}, other{0};
+  std::vector<std::thread> loops;
+  for (int i = 0; i < 16; ++i) {
+    loops.emplace_back([&] {
+      const Reply r = kit::Client(s.client().base()).PostJson("/api/v1/players/pin", {{"pin", "4321"}}, p.token);
+      if (r.success()) ++done;
+      else if (r.status == 200 && r.error() == "The service is busy, please try again in a moment") ++busy;
+      else ++other;
+    });
+  }
+  // Served meanwhile, by the I/O threads the hashes no longer hold.
+  EXPECT_TRUE(s.client().Get("/api/v1/players/profile", p.token).success());
+  for (auto& t : loops) t.join();
+  EXPECT_GE(done.load(), 1);
+  EXPECT_GE(busy.load(), 1) << "more than the pool takes from one address is refused at once";
+  EXPECT_EQ(other.load(), 0);
+  EXPECT_EQ(done + busy, 16);
 }
 
 }  // namespace
