@@ -150,7 +150,7 @@ void CarromScreen::FixedUpdate() {
   if (!gm_ || !myStriker) return;
   // States go out on one physics step in eleven while our shot moves.
   if (gm_->pucksInMovement) {
-    if (myStriker->dataSent) closingStateDue_ = true;
+    if (myStriker->dataSent) closingStateDue_ = gm_->localShotOpen = true;
     if (gm_->a == 1 && myStriker->dataSent) SendPieceStates();
     gm_->a = gm_->a + 1 > 10 ? 0 : gm_->a + 1;
   } else if (closingStateDue_) {
@@ -479,6 +479,23 @@ void CarromScreen::PlacePuckAtRest(GameObject piece, Vec3 position) {
   world_->SetVelocity(piece, {});
   world_->SetAngularVelocity(piece, 0.0f);
 }
+
+Vec3 CarromScreen::RestingPosition(GameObject piece) const {
+  if (auto* obj = ObjectOf(piece)) {
+    if (auto* motion = obj->GetComponent<PuckAnimator>(); motion && motion->animateStriker)
+      return {motion->end.x, motion->end.y, 0.0f};
+  }
+  const Vec2 p = world_->Exists(piece) ? world_->Position(piece) : Vec2{};
+  return {p.x, p.y, 0.0f};
+}
+
+GameObject CarromScreen::CreatePuckAt(Color color, Vec3 position) {
+  const BoardPiece piece = board_->AddPiece(color, {position.x, position.y});
+  MakePieceObject(piece);
+  return piece.body;
+}
+
+void CarromScreen::RemovePuck(GameObject piece) { RemovePieceObject(piece); }
 
 void CarromScreen::CompleteRemoteShotNow() {
   OfflineStrikerAnimator* remote = opponentStrikerAnimator;

@@ -1,7 +1,9 @@
 // Building the carrom messages: common fields first, the message's own, then "RoomId".
 #include "carrom/CarromSocketManager.h"
 
+#include "carrom/BoardDigest.h"
 #include "carrom/OfflineGameManager.h"
+#include "contract/CarromMessages.h"
 #include "contract/NumberText.h"
 
 namespace carrom {
@@ -49,12 +51,12 @@ void CarromSocketManager::Send(const std::string& ev, ordered_json fields) {
   relay_(ev, data);
 }
 
-void CarromSocketManager::SendCarromTurn() { Send("CarromTurn", ordered_json::object()); }
+void CarromSocketManager::SendCarromTurn() { Send(contract::carrom::kCarromTurn, ordered_json::object()); }
 
 void CarromSocketManager::SendCarromStrikeMove(float sliderPos) {
   ordered_json f;
   f["SliderPos"] = Wire(sliderPos);
-  Send("CarromStrikeMove", std::move(f));
+  Send(contract::carrom::kCarromStrikeMove, std::move(f));
 }
 
 void CarromSocketManager::SendCarromStrikeAngel(float x, float y, float z) {
@@ -62,17 +64,17 @@ void CarromSocketManager::SendCarromStrikeAngel(float x, float y, float z) {
   f["SliderAngleX"] = Wire(x);
   f["SliderAngleY"] = Wire(y);
   f["SliderAngleZ"] = Wire(z);
-  Send("CarromStrikeAngel", std::move(f));
+  Send(contract::carrom::kCarromStrikeAngel, std::move(f));
 }
 
-void CarromSocketManager::SendCarromStrikeAngelOff() { Send("CarromStrikeAngelOff", ordered_json::object()); }
+void CarromSocketManager::SendCarromStrikeAngelOff() { Send(contract::carrom::kCarromStrikeAngelOff, ordered_json::object()); }
 
 void CarromSocketManager::SendCarromStrikeForce(float x, float y, float z) {
   ordered_json f;
   f["ForceAngleX"] = Wire(x);
   f["ForceAngleY"] = Wire(y);
   f["ForceAngleZ"] = Wire(z);
-  Send("CarromStrikeForce", std::move(f));
+  Send(contract::carrom::kCarromStrikeForce, std::move(f));
 }
 
 void CarromSocketManager::TriggerPucks(float timestamp, const std::vector<Vec3>& ballData,
@@ -83,11 +85,30 @@ void CarromSocketManager::TriggerPucks(float timestamp, const std::vector<Vec3>&
   for (const Vec3& v : ballData) f["BallData"].push_back(VecJson(v));
   f["StrikerData"] = ordered_json::array();
   for (const Vec3& v : strikerData) f["StrikerData"].push_back(VecJson(v));
-  Send("TriggerPucks", std::move(f));
+  Send(contract::carrom::kTriggerPucks, std::move(f));
 }
 
-void CarromSocketManager::SendPauseDataCarrom() { Send("CarromPause", ordered_json::object()); }
-void CarromSocketManager::SendResumeDataCarrom() { Send("CarromResume", ordered_json::object()); }
+void CarromSocketManager::SendCarromDigest(int shot, const std::string& digest, const BoardSnapshot& board) {
+  const float turn = GetCurrentPlayerNo() == 2 ? -1.0f : 1.0f;  // positions go out in our frame
+  ordered_json f;
+  f["Shot"] = shot;
+  f["Digest"] = digest;
+  std::string colors;
+  ordered_json positions = ordered_json::array();
+  for (const BoardSnapshot::Piece& p : board.pieces) {
+    colors += p.color == Color::WHITE ? 'W' : p.color == Color::RED ? 'R' : 'B';
+    positions.push_back(VecJson({turn * p.position.x, turn * p.position.y, 0.0f}));
+  }
+  f["Colors"] = colors;
+  f["Positions"] = std::move(positions);
+  f["Scores"] = {board.scores[0], board.scores[1]};
+  f["RedPending"] = {board.redPending[0], board.redPending[1]};
+  f["RedCovered"] = board.redCovered;
+  Send(contract::carrom::kCarromDigest, std::move(f));
+}
+
+void CarromSocketManager::SendPauseDataCarrom() { Send(contract::carrom::kCarromPause, ordered_json::object()); }
+void CarromSocketManager::SendResumeDataCarrom() { Send(contract::carrom::kCarromResume, ordered_json::object()); }
 
 namespace {
 
@@ -155,6 +176,35 @@ void CarromSocketManager::CarromGoal(const json& data) {
   match->SocketGoaledColor(integral ? data["pottedPuck"].get<int>() : -1);
 }
 
+void CarromSocketManager::CarromDigest(const json& data) {
+  if (!PassesFilter(data)) return;
+  const bool integral = data.contains("Shot") && data["Shot"].is_number_integer();
+  const std::string digest = TextOf(data, "Digest");
+  const std::string colors = TextOf(data, "Colors");
+  const std::vector<Vec3> positions = Vectors(data, "Positions");
+  if (!integral || digest.empty() || colors.size() != positions.size()) return;
+  // The sender's frame: seat 2's board is seat 1's turned by 180 degrees.
+  const float turn = data.value("PlayerNo", 0) == 2 ? -1.0f : 1.0f;
+  BoardSnapshot board;
+  for (std::size_t k = 0; k < colors.size(); ++k) {
+    const char c = colors[k];
+    if (c != 'W' && c != 'B' && c != 'R') return;
+    board.pieces.push_back({c == 'W' ? Color::WHITE : c == 'R' ? Color::RED : Color::BLACK,
+                            {turn * positions[k].x, turn * positions[k].y}});
+  }
+  auto pair = [&](const char* key, auto fill) {
+    if (data.contains(key) && data[key].is_array() && data[key].size() == 2) fill(data[key]);
+  };
+  pair("Scores", [&](const json& a) {
+    for (int i = 0; i < 2; ++i) board.scores[i] = a[i].is_number_integer() ? a[i].get<std::int32_t>() : 0;
+  });
+  pair("RedPending", [&](const json& a) {
+    for (int i = 0; i < 2; ++i) board.redPending[i] = a[i].is_boolean() && a[i].get<bool>();
+  });
+  board.redCovered = data.contains("RedCovered") && data["RedCovered"].is_boolean() && data["RedCovered"].get<bool>();
+  match->ReceiveDigest(data["Shot"].get<int>(), digest, std::move(board));
+}
+
 void CarromSocketManager::CarromPause(const json& data) {
   if (PassesFilter(data)) match->OpponentPause();
 }
@@ -166,15 +216,16 @@ void CarromSocketManager::CarromResume(const json& data) {
 bool CarromSocketManager::Handle(const std::string& ev, const json& data) {
   using Handler = void (CarromSocketManager::*)(const json&);
   static const std::pair<const char*, Handler> kTable[] = {
-      {"CarromTurn", &CarromSocketManager::SetNextPlayer},
-      {"CarromStrikeMove", &CarromSocketManager::SetStrikeMove},
-      {"CarromStrikeAngel", &CarromSocketManager::SetStrikeAngle},
-      {"CarromStrikeAngelOff", &CarromSocketManager::SetStrikeAngleOff},
-      {"CarromStrikeForce", &CarromSocketManager::SetStrikeForce},
-      {"TriggerPucks", &CarromSocketManager::PucksTrigger},
-      {"GoalPucks", &CarromSocketManager::CarromGoal},
-      {"CarromPause", &CarromSocketManager::CarromPause},
-      {"CarromResume", &CarromSocketManager::CarromResume},
+      {contract::carrom::kCarromTurn, &CarromSocketManager::SetNextPlayer},
+      {contract::carrom::kCarromStrikeMove, &CarromSocketManager::SetStrikeMove},
+      {contract::carrom::kCarromStrikeAngel, &CarromSocketManager::SetStrikeAngle},
+      {contract::carrom::kCarromStrikeAngelOff, &CarromSocketManager::SetStrikeAngleOff},
+      {contract::carrom::kCarromStrikeForce, &CarromSocketManager::SetStrikeForce},
+      {contract::carrom::kTriggerPucks, &CarromSocketManager::PucksTrigger},
+      {contract::carrom::kGoalPucks, &CarromSocketManager::CarromGoal},
+      {contract::carrom::kCarromPause, &CarromSocketManager::CarromPause},
+      {contract::carrom::kCarromResume, &CarromSocketManager::CarromResume},
+      {contract::carrom::kCarromDigest, &CarromSocketManager::CarromDigest},
   };
   for (const auto& [name, handler] : kTable) {
     if (ev == name) {

@@ -98,6 +98,8 @@ void OfflineGameManager::RoundComplete() {
   OfflinePlayer& p = *playingPlayer;
   // Whatever the local copies did since, the remote shot ends where the shooter's board rested.
   if (remoteRoundOpen && remoteRestSeen) ApplyRestBlocks();
+  settling_ = remoteRoundOpen ? Settling::Remote : localShotOpen ? Settling::Local : Settling::None;
+  localShotOpen = false;
   pucksInMovement = false;
   port_.SetStrikerDataSent(false);
 
@@ -160,11 +162,15 @@ void OfflineGameManager::RoundComplete() {
       if (isServer) ScheduleTurnHandOver();
     }
 
-    if (IsGameOver()) return;
+    if (IsGameOver()) {
+      ShotSettled(settling_);
+      return;
+    }
   }
 
   goaledColors.clear();
   port_.Log("goaledcolors count = " + std::to_string(goaledColors.size()));
+  ShotSettled(settling_);
   RoundSettled();
 }
 
@@ -248,7 +254,7 @@ Foul OfflineGameManager::IsFoul() {
 }
 
 void OfflineGameManager::FoulFunction(Foul foul) {
-  port_.Invoke("FoulFunction", 3.0f, [this, foul] {
+  port_.Invoke("FoulFunction", 3.0f, [this, foul, settling = settling_] {
     OfflinePlayer& p = *playingPlayer;
     ShowFoulMessage();
     if (p.playerPutQueen) RespawnQueen();
@@ -272,10 +278,14 @@ void OfflineGameManager::FoulFunction(Foul foul) {
       p.score -= 1;
       PlayerLostPoint(p, p.score);
     }
-    if (IsGameOver()) return;
+    if (IsGameOver()) {
+      ShotSettled(settling);
+      return;
+    }
     goaledColors.clear();
     port_.Log("Turn Change Foul");
     if (isServer) ScheduleTurnHandOver();
+    ShotSettled(settling);
     RoundSettled();
   });
 }
@@ -425,6 +435,86 @@ void OfflineGameManager::ApplyRestBlocks() {
     const Vec3 p = restBlocks_[3 * k];
     port_.PlacePuckAtRest(pucks[k].gameObject, Vec3{-p.x, -p.y, p.z});
   }
+}
+
+// ---- the desync detector ----
+
+BoardSnapshot OfflineGameManager::Snapshot() const {
+  const float turn = SeatOne() ? 1.0f : -1.0f;
+  BoardSnapshot b;
+  for (const Puck& p : pucks) {
+    const Vec3 at = port_.RestingPosition(p.gameObject);
+    b.pieces.push_back({p.puckcolor, {turn * at.x, turn * at.y}});
+  }
+  const OfflinePlayer& one = SeatOne() ? player : opponentPlayer;
+  const OfflinePlayer& two = SeatOne() ? opponentPlayer : player;
+  b.scores[0] = one.score;
+  b.scores[1] = two.score;
+  b.redPending[0] = one.playerPutQueen;
+  b.redPending[1] = two.playerPutQueen;
+  b.redCovered = queenAcquired;
+  return b;
+}
+
+void OfflineGameManager::ShotSettled(Settling settling) {
+  if (settling == Settling::None) return;  // a time-out, not a shot
+  ++settledShots;
+  const BoardSnapshot board = Snapshot();
+  lastDigest = BoardDigest(board);
+  if (settling == Settling::Local) {
+    socket_.SendCarromDigest(settledShots, lastDigest, board);
+    return;
+  }
+  ownDigests_[settledShots] = lastDigest;
+  CompareDigests(settledShots);
+}
+
+void OfflineGameManager::ReceiveDigest(int shot, const std::string& digest, BoardSnapshot board) {
+  if (shot < 1) return;
+  shooterDigests_[shot] = {digest, std::move(board)};
+  CompareDigests(shot);
+}
+
+void OfflineGameManager::CompareDigests(int shot) {
+  auto mine = ownDigests_.find(shot);
+  auto theirs = shooterDigests_.find(shot);
+  if (mine == ownDigests_.end() || theirs == shooterDigests_.end()) return;
+  if (mine->second != theirs->second.first) {
+    ++desyncCount;
+    port_.Log("Board differs from the shooter's after shot " + std::to_string(shot) + ": here " + mine->second +
+              ", shooter " + theirs->second.first + " (" + std::to_string(desyncCount) + " so far); repaired");
+    RepairBoard(theirs->second.second);
+    if (shot == settledShots) lastDigest = theirs->second.first;
+  }
+  // Older unmatched entries belong to shots one side never settled: they will not match now.
+  ownDigests_.erase(ownDigests_.begin(), std::next(mine));
+  shooterDigests_.erase(shooterDigests_.begin(), std::next(theirs));
+}
+
+void OfflineGameManager::RepairBoard(const BoardSnapshot& board) {
+  const float turn = SeatOne() ? 1.0f : -1.0f;
+  auto here = [turn](engine::physics::Vec2 p) { return Vec3{turn * p.x, turn * p.y, 0.0f}; };
+  std::size_t k = 0;
+  for (; k < pucks.size() && k < board.pieces.size() && pucks[k].puckcolor == board.pieces[k].color; ++k)
+    port_.PlacePuckAtRest(pucks[k].gameObject, here(board.pieces[k].position));
+  // From the first piece that differs on, the list is the shooter's.
+  while (pucks.size() > k) {
+    port_.RemovePuck(pucks.back().gameObject);
+    pucks.pop_back();
+  }
+  for (; k < board.pieces.size(); ++k) {
+    const Color c = board.pieces[k].color;
+    pucks.push_back({port_.CreatePuckAt(c, here(board.pieces[k].position)), c});
+  }
+  OfflinePlayer& one = SeatOne() ? player : opponentPlayer;
+  OfflinePlayer& two = SeatOne() ? opponentPlayer : player;
+  one.score = board.scores[0];
+  two.score = board.scores[1];
+  one.playerPutQueen = board.redPending[0];
+  two.playerPutQueen = board.redPending[1];
+  queenAcquired = board.redCovered;
+  port_.SetScoreText(true, std::to_string(player.score));
+  port_.SetScoreText(false, std::to_string(opponentPlayer.score));
 }
 
 void OfflineGameManager::SocketGoaledColor(int index) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "carrom/CarromSocketManager.h"
+#include "contract/CarromMessages.h"
 #include "carrom/OfflineGameManager.h"
 #include "contract/Realtime.h"
 #include "core/DataManager.h"
@@ -28,21 +29,22 @@ struct Route {
 };
 
 // Names relayed by our own games and never handled on arrival (echoes) are simply absent.
-constexpr std::array<Route, 23> kRoutes{{
+constexpr std::array<Route, 24> kRoutes{{
     {"join", "setroomid"},
     {"gameStart", "GameStart"},
     {"leave", "ResetRole"},
     {"disconnect", "ResetRole"},
     {"moveuser", "ResetRole"},
-    {"CarromTurn", "SetNextPlayer"},
-    {"CarromStrikeMove", "SetStrikeMove"},
-    {"CarromStrikeAngel", "SetStrikeAngle"},
-    {"CarromStrikeAngelOff", "SetStrikeAngleOff"},
-    {"CarromStrikeForce", "SetStrikeForce"},
-    {"TriggerPucks", "PucksTrigger"},
-    {"GoalPucks", "CarromGoal"},
-    {"CarromPause", "CarromPause"},
-    {"CarromResume", "CarromResume"},
+    {contract::carrom::kCarromTurn, "SetNextPlayer"},
+    {contract::carrom::kCarromStrikeMove, "SetStrikeMove"},
+    {contract::carrom::kCarromStrikeAngel, "SetStrikeAngle"},
+    {contract::carrom::kCarromStrikeAngelOff, "SetStrikeAngleOff"},
+    {contract::carrom::kCarromStrikeForce, "SetStrikeForce"},
+    {contract::carrom::kTriggerPucks, "PucksTrigger"},
+    {contract::carrom::kGoalPucks, "CarromGoal"},
+    {contract::carrom::kCarromPause, "CarromPause"},
+    {contract::carrom::kCarromResume, "CarromResume"},
+    {contract::carrom::kCarromDigest, "CarromDigest"},
     {"approved_notify", "PaymentCallBack"},
     {"notification_all", "Noti_all"},
     {"setGameData", "GetRoomData"},

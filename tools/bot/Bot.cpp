@@ -442,6 +442,10 @@ void Bot::Settle(carrom::CarromScreen& screen) {
   line["seat"] = match_.seat;
   line["colors"] = colors;
   line["at"] = std::move(at);
+  // The desync detector: the board's digest after the last settled shot, and how often this
+  // phone's board differed from the shooter's so far.
+  line["digest"] = gm.lastDigest;
+  line["desyncs"] = gm.desyncCount;
   Print(line);
 }
 

@@ -73,6 +73,16 @@ class CarromMatchPort {
   virtual void PlacePuckAtRest(GameObject piece, Vec3 position) { InterpolatePuck(piece, position, {}); }
   // The remote shot still settling here is settled now (a later shot of the same player came).
   virtual void CompleteRemoteShotNow() {}
+  // Where a piece comes to rest: its place, or the end of the slide back it is making.
+  virtual Vec3 RestingPosition(GameObject /*piece*/) const { return {}; }
+  // Repairs of the board from the shooter's: a piece made at a place, still and solid; a piece
+  // taken off for good.
+  virtual GameObject CreatePuckAt(Color color, Vec3 position) {
+    GameObject piece = CreatePuckAtHandle(color, true);
+    PlacePuckAtRest(piece, position);
+    return piece;
+  }
+  virtual void RemovePuck(GameObject piece) { FlyPuckToScore(piece, true); }
   virtual GameObject OpponentStrikerObject() const = 0;
   virtual void ShowPausePanel(bool shown) = 0;
 

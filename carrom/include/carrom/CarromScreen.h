@@ -135,6 +135,9 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   float PuckSpeed(GameObject piece) const override;
   void PlacePuckAtRest(GameObject piece, Vec3 position) override;
   void CompleteRemoteShotNow() override;
+  Vec3 RestingPosition(GameObject piece) const override;
+  GameObject CreatePuckAt(Color color, Vec3 position) override;
+  void RemovePuck(GameObject piece) override;
   GameObject OpponentStrikerObject() const override { return opponentStriker; }
   void ShowPausePanel(bool shown) override;
   void WinUserShow() override;

@@ -24,6 +24,7 @@ struct Vec3 {
 };
 
 class OfflineGameManager;
+struct BoardSnapshot;
 
 class CarromSocketManager {
  public:
@@ -54,6 +55,8 @@ class CarromSocketManager {
   void TriggerPucks(float timestamp, const std::vector<Vec3>& ballData, const std::vector<Vec3>& strikerData);
   void SendPauseDataCarrom();
   void SendResumeDataCarrom();
+  // The settled board after shot number `shot` (board in seat 1's frame; it goes out in ours).
+  void SendCarromDigest(int shot, const std::string& digest, const BoardSnapshot& board);
 
   // Receiving: the real-time channel hands each carrom message's "data" object to its handler.
   // A message passes only on the carrom screen, from another player id and seat, for our
@@ -68,6 +71,7 @@ class CarromSocketManager {
   void CarromGoal(const nlohmann::json& data);
   void CarromPause(const nlohmann::json& data);
   void CarromResume(const nlohmann::json& data);
+  void CarromDigest(const nlohmann::json& data);
   // Dispatches by message name; false for a name that is not a carrom message.
   bool Handle(const std::string& ev, const nlohmann::json& data);
   // The match controller of the carrom screen while it shows (it binds and unbinds itself).

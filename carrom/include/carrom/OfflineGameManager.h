@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "carrom/BoardDigest.h"
 #include "carrom/CarromMatchPort.h"
 #include "carrom/CarromSocketManager.h"
 #include "carrom/Foul.h"
@@ -75,6 +76,13 @@ class OfflineGameManager {
   // Without the board at rest (an older peer streams none), the remote shot counts as stopped
   // once the local copies rest and no state came for this long.
   static constexpr float kRemoteQuietSeconds = 2.0f;
+  // Our own shot is under way (set at its first physics step; it ends at its settling).
+  bool localShotOpen = false;
+  // The desync detector: shots settled in this match, the digest of the board after the last one,
+  // and how often the board here differed from the shooter's (each time it was repaired).
+  int settledShots = 0;
+  std::string lastDigest;
+  int desyncCount = 0;
 
   // Set-up.
   void SetWinScore(int score);
@@ -117,6 +125,13 @@ class OfflineGameManager {
   // One physics step of mirroring: the oldest waiting state is applied.
   void OpponentTurnReplication();
   void SocketGoaledColor(int index);
+  // The shooter's board after its shot number `shot` (seat 1's frame); compared with ours once
+  // both are there, and taken over when they differ.
+  void ReceiveDigest(int shot, const std::string& digest, BoardSnapshot board);
+  // The settled board as the digest sees it, in seat 1's frame.
+  BoardSnapshot Snapshot() const;
+  // Makes this board the given one: pieces, places, scores, the red's state.
+  void RepairBoard(const BoardSnapshot& board);
   // "CarromTurn" from the other phone: the turn passes once the remote shot has settled here.
   void ReceiveTurn();
   void OpponentPause();
@@ -144,6 +159,10 @@ class OfflineGameManager {
   void RoundSettled();
   void ChargeMissedTurn(bool local);
   void ApplyRestBlocks();
+  enum class Settling { None, Local, Remote };
+  void ShotSettled(Settling settling);
+  void CompareDigests(int shot);
+  bool SeatOne() const { return player.color == Color::WHITE; }
   void ScheduleTurnHandOver();
   void RemoveForInactivity();
   void SetFoulDetail(const std::string& text);
@@ -154,6 +173,9 @@ class OfflineGameManager {
   CarromMatchPort& port_;
   CarromSocketManager& socket_;
   std::vector<Vec3> restBlocks_;  // the remote shot's board at rest, in the sender's frame
+  Settling settling_ = Settling::None;  // whose shot RoundComplete is settling
+  std::map<int, std::string> ownDigests_;  // by shot number, until the shooter's arrives
+  std::map<int, std::pair<std::string, BoardSnapshot>> shooterDigests_;
   bool gameOver_ = false;
 };
 

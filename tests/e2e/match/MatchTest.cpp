@@ -285,8 +285,10 @@ void ExpectShotsAgree(const std::vector<ordered_json>& x, const std::vector<orde
     ExpectShotLineShape(x[k]);
     ExpectShotLineShape(y[k]);
     EXPECT_EQ(x[k]["shot"], static_cast<int>(k + 1));
-    for (const char* member : {"shot", "by", "scores", "pieces", "queen", "foul", "colors"})
+    for (const char* member : {"shot", "by", "scores", "pieces", "queen", "foul", "colors", "digest"})
       EXPECT_EQ(x[k][member], y[k][member]) << member;
+    EXPECT_EQ(x[k]["desyncs"], 0);
+    EXPECT_EQ(y[k]["desyncs"], 0);
     const auto& p = x[k]["at"];
     const auto& q = y[k]["at"];
     ASSERT_EQ(p.size(), q.size());

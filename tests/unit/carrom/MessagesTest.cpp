@@ -1,7 +1,10 @@
 // The exact JSON of the carrom messages this phone sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MatchFixture.h"
+#include "carrom/BoardDigest.h"
 
 using namespace carrom;
 using namespace carrom::test;
@@ -180,4 +183,59 @@ TEST(CarromMessages, TimeOutSettlingThatPassesAWaitingHandOverChargesTheRemotePl
   EXPECT_EQ(m.gm.opponentlifeCounter, 1);
   EXPECT_EQ(m.gm.lifeCounter, 0);
   EXPECT_EQ(m.port.lifeMarkers, (std::vector<std::pair<bool, int>>{{false, 0}}));
+}
+
+// "CarromDigest": seat 2 sends its settled board in its own frame; the receiver turns it into
+// seat 1's and hands it on, and drops one that is malformed or from the wrong room.
+TEST(CarromMessages, DigestGoesOutInTheSendersFrameAndIsReadDefensively) {
+  Match two(2);
+  two.sent.clear();
+  BoardSnapshot board;
+  board.pieces = {{Color::WHITE, {0.5f, -0.25f}}, {Color::RED, {0.0f, 0.0f}}};
+  board.scores[1] = 3;
+  board.redPending[0] = true;
+  two.socket.SendCarromDigest(4, "00ff00ff00ff00ff", board);
+  ASSERT_EQ(two.sent.size(), 1u);
+  EXPECT_EQ(two.sent[0].first, "CarromDigest");
+  EXPECT_EQ(two.sent[0].second.dump(),
+            R"({"PlayerID":"me","TournamentID":"t1","PlayerNo":2,"Shot":4,"Digest":"00ff00ff00ff00ff","Colors":"WR",)"
+            R"("Positions":[{"x":-0.5,"y":0.25,"z":0.0},{"x":0.0,"y":0.0,"z":0.0}],"Scores":[0,3],)"
+            R"("RedPending":[true,false],"RedCovered":false,"RoomId":"room1"})");
+
+  // Seat 1 has settled shot 1 with another board; the messages below say shot 1 too.
+  Match one(1);
+  one.Board(0, 2, false);
+  one.gm.NextPlayerTurn();  // the remote player's shot
+  one.gm.remoteRoundOpen = true;
+  one.gm.RoundComplete();
+  ASSERT_EQ(one.gm.settledShots, 1);
+  nlohmann::json msg = nlohmann::json::parse(two.sent[0].second.dump());
+  msg["PlayerID"] = "them";
+  msg["Shot"] = 1;
+  auto broken = [&](const char* key, nlohmann::json value) {
+    nlohmann::json b = msg;
+    b[key] = std::move(value);
+    b["Scores"] = {0, 7};  // were one of these taken, the score would show it
+    return b;
+  };
+  for (const auto& b : {broken("Shot", "1"), broken("Colors", "WX"), broken("Colors", "W"), broken("RoomId", "room2"),
+                        broken("PlayerID", "me")})
+    one.socket.Handle("CarromDigest", b);
+  EXPECT_EQ(one.gm.desyncCount, 0);
+  one.socket.Handle("CarromDigest", msg);
+  EXPECT_EQ(one.gm.desyncCount, 1);
+  EXPECT_EQ(std::count_if(one.port.log.begin(), one.port.log.end(),
+                          [](const std::string& l) { return l.rfind("Board differs from the shooter's after shot 1", 0) == 0; }),
+            1);
+  // Taken over in seat 1's frame: the white at (0.5, -0.25), the red, the scores and the red's state.
+  ASSERT_EQ(one.gm.pucks.size(), 2u);
+  EXPECT_EQ(one.gm.pucks[0].puckcolor, Color::WHITE);
+  EXPECT_EQ(one.gm.pucks[1].puckcolor, Color::RED);
+  ASSERT_FALSE(one.port.smoothed.empty());
+  EXPECT_EQ(one.port.smoothed[one.port.smoothed.size() - 2].p.x, 0.5f);
+  EXPECT_EQ(one.port.smoothed[one.port.smoothed.size() - 2].p.y, -0.25f);
+  EXPECT_EQ(one.gm.opponentPlayer.score, 3);
+  EXPECT_TRUE(one.gm.player.playerPutQueen);
+  EXPECT_EQ(one.port.score[false], "3");
+  EXPECT_EQ(one.gm.lastDigest, "00ff00ff00ff00ff");
 }

@@ -3,11 +3,13 @@
 // come early or late. Two phones in one process on manual clocks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "TwoPhones.h"
+#include "carrom/BoardDigest.h"
 
 using namespace carrom;
 using namespace carrom::test;
@@ -47,6 +49,10 @@ TEST(CarromSync, EveryShotOfAMatchSettlesAlikeWithMobileLatency) {
       ASSERT_NE(room.Shoot(x, pull), nullptr);
       ASSERT_TRUE(room.RunUntilSettled()) << Story(room);
       ASSERT_EQ(Disagreement(room.one, room.two), "");
+      // The detector saw the same board on both sides.
+      EXPECT_EQ(room.one.gm().settledShots, room.two.gm().settledShots);
+      EXPECT_EQ(room.one.gm().lastDigest, room.two.gm().lastDigest);
+      EXPECT_EQ(room.one.gm().desyncCount + room.two.gm().desyncCount, 0);
     }
   }
 }
@@ -131,5 +137,70 @@ TEST(CarromSync, APeerThatSendsNoBoardAtRestStillPlaysTheMatch) {
     const auto& a = room.one.gm();
     const auto& b = room.two.gm();
     EXPECT_EQ(a.playingPlayer == &a.player, b.playingPlayer == &b.opponentPlayer);
+  }
+}
+
+// The watching phone's board is made wrong where the shooter's states cannot mend it (a score, an
+// extra piece, the red's state): after the next shot its digest differs from the shooter's, it
+// says so in its log, counts it and takes the shooter's board.
+TEST(CarromSync, TheDetectorFindsAWrongBoardOnTheWatchingPhoneAndRepairsIt) {
+  DelayedRoom room(60.0f, 0.15, 0.25);
+  room.Run(1.5);
+  ASSERT_EQ(room.Shoot(0.0f, {0.0f, -1.8f}), &room.one);
+  ASSERT_TRUE(room.RunUntilSettled()) << Story(room);
+  ASSERT_EQ(Disagreement(room.one, room.two), "");
+  Phone& shooter = room.one.Ready() ? room.one : room.two;
+  Phone& watcher = &shooter == &room.one ? room.two : room.one;
+  OfflineGameManager& w = watcher.gm();
+  w.opponentPlayer.score += 1;
+  w.queenAcquired = !w.queenAcquired;
+  w.pucks.push_back({watcher.screen->CreatePuckAt(Color::BLACK, {0.9f, 0.3f, 0.0f}), Color::BLACK});
+  ASSERT_NE(Disagreement(room.one, room.two), "");
+
+  const int forces = shooter.sent["CarromStrikeForce"];
+  for (const auto& [x, pull] : kScript) {  // a release over a piece does not shoot: the next one
+    ASSERT_EQ(room.Shoot(x, pull), &shooter);
+    ASSERT_TRUE(room.RunUntilSettled()) << Story(room);
+    if (shooter.sent["CarromStrikeForce"] > forces) break;
+  }
+  ASSERT_EQ(w.settledShots, 2);
+  EXPECT_EQ(w.desyncCount, 1);
+  EXPECT_EQ(shooter.gm().desyncCount, 0);
+  int logged = 0;
+  for (const auto& line : watcher.log) logged += line.rfind("Board differs from the shooter's after shot 2: here ", 0) == 0;
+  EXPECT_EQ(logged, 1);
+  EXPECT_EQ(Disagreement(room.one, room.two), "");
+  EXPECT_EQ(w.lastDigest, shooter.gm().lastDigest);
+  EXPECT_EQ(BoardDigest(w.Snapshot()), BoardDigest(shooter.gm().Snapshot()));
+}
+
+// The digest reads colours, grid places, scores and the red; it is the same for a board and its
+// copy turned by 180 degrees into seat 1's frame, and a place off by less than the grid's half
+// leaves it alone.
+TEST(CarromSync, DigestOfTheSettledBoard) {
+  BoardSnapshot a;
+  a.pieces = {{Color::WHITE, {0.5f, -0.25f}}, {Color::BLACK, {-1.0f, 1.2f}}, {Color::RED, {0.0f, 0.0f}}};
+  a.scores[0] = 2;
+  const std::string base = BoardDigest(a);
+  EXPECT_EQ(base.size(), 16u);
+  EXPECT_EQ(BoardDigestText(a), "W50,-25;B-100,120;R0,0;|2:0|000");
+  struct Case {
+    const char* what;
+    std::function<void(BoardSnapshot&)> change;
+    bool same;
+  } cases[] = {
+      {"a place within the grid", [](BoardSnapshot& b) { b.pieces[0].position.x += 0.004f; }, true},
+      {"a place beyond it", [](BoardSnapshot& b) { b.pieces[0].position.x += 0.02f; }, false},
+      {"a colour", [](BoardSnapshot& b) { b.pieces[1].color = Color::WHITE; }, false},
+      {"a piece more", [](BoardSnapshot& b) { b.pieces.push_back({Color::BLACK, {}}); }, false},
+      {"the order", [](BoardSnapshot& b) { std::swap(b.pieces[0], b.pieces[1]); }, false},
+      {"a score", [](BoardSnapshot& b) { b.scores[1] = 1; }, false},
+      {"a pending red", [](BoardSnapshot& b) { b.redPending[1] = true; }, false},
+      {"the red covered", [](BoardSnapshot& b) { b.redCovered = true; }, false},
+  };
+  for (const Case& c : cases) {
+    BoardSnapshot b = a;
+    c.change(b);
+    EXPECT_EQ(BoardDigest(b) == base, c.same) << c.what;
   }
 }

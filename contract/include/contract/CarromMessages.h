@@ -1,0 +1,24 @@
+// Carrom match messages: the "ev" names relayed between the two phones of a room.
+#pragma once
+
+namespace contract::carrom {
+
+inline constexpr const char* kCarromTurn = "CarromTurn";
+inline constexpr const char* kCarromStrikeMove = "CarromStrikeMove";
+inline constexpr const char* kCarromStrikeAngel = "CarromStrikeAngel";
+inline constexpr const char* kCarromStrikeAngelOff = "CarromStrikeAngelOff";
+inline constexpr const char* kCarromStrikeForce = "CarromStrikeForce";
+inline constexpr const char* kTriggerPucks = "TriggerPucks";
+inline constexpr const char* kGoalPucks = "GoalPucks";
+inline constexpr const char* kCarromPause = "CarromPause";
+inline constexpr const char* kCarromResume = "CarromResume";
+
+// The shooter's settled board after each shot, for the desync detector; a peer that does not
+// know the name ignores it, as it does every unknown name. Members between "PlayerNo" and
+// "RoomId": "Shot" (integer, settled shots of the match so far, this one included), "Digest"
+// (text, see carrom/BoardDigest.h), "Colors" (text, one of "B", "W", "R" per piece in list
+// order), "Positions" (array of {"x","y","z"}, the sender's frame), "Scores" (two integers, seat
+// 1 then seat 2), "RedPending" (two booleans, seat 1 then seat 2), "RedCovered" (boolean).
+inline constexpr const char* kCarromDigest = "CarromDigest";
+
+}  // namespace contract::carrom
