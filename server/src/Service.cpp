@@ -7,6 +7,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "RealtimeLink.h"
 #include "api/Api.h"
@@ -42,9 +43,24 @@ struct Service::Impl {
   std::unique_ptr<WorkerPool> slow;
   std::shared_ptr<http::Listener> listener;
   std::unique_ptr<RealtimeLink> realtime;
+  std::optional<boost::asio::steady_timer> settleTimer;
   std::vector<std::thread> threads;
   std::uint16_t boundPort = 0;
   bool started = false;
+
+  // Claims wait for the match to begin, a walk-over's grace or the result wait: look every second.
+  void ArmSettle() {
+    settleTimer->expires_after(std::chrono::seconds(1));
+    settleTimer->async_wait([this](const boost::system::error_code& ec) {
+      if (ec) return;
+      try {
+        api.SettleDue();
+      } catch (const std::exception& e) {
+        LogInfo(std::string("settling claims failed: ") + e.what());
+      }
+      ArmSettle();
+    });
+  }
 };
 
 Service::Service(ServiceDef def) : impl_(std::make_unique<Impl>(std::move(def))) {}
@@ -83,6 +99,8 @@ void Service::Start() {
   m.listener->Start();
   m.boundPort = m.listener->Port();
   m.work.emplace(m.io.get_executor());
+  m.settleTimer.emplace(m.io);
+  m.ArmSettle();
   const int n = std::max(1, m.def.settings.threads);
   for (int i = 0; i < n; ++i) m.threads.emplace_back([&m] { m.io.run(); });
   m.started = true;
@@ -99,6 +117,7 @@ void Service::Stop() {
   m.io.stop();
   for (auto& t : m.threads) t.join();
   m.threads.clear();
+  m.settleTimer.reset();
 }
 
 std::uint16_t Service::port() const { return impl_->boundPort; }
@@ -106,6 +125,16 @@ std::uint16_t Service::port() const { return impl_->boundPort; }
 std::string Service::BaseUrl() const { return "http://" + impl_->def.host + ":" + std::to_string(impl_->boundPort); }
 
 SeatBook& Service::seats() { return impl_->api; }
+
+int Service::SettleDue() { return impl_->api.SettleDue(); }
+
+bool Service::RecordOutcome(const std::string& roomId, const std::string& playerId, SeatOutcome outcome) {
+  return impl_->api.RecordOutcome(roomId, playerId, outcome);
+}
+
+void Service::MarkHouseSeat(const std::string& roomId, const std::string& playerId) {
+  impl_->api.MarkHouseSeat(roomId, playerId);
+}
 
 void Service::SetPlayerNotifier(PlayerNotifier notifier) { impl_->api.SetNotifier(std::move(notifier)); }
 

@@ -9,6 +9,9 @@
 
 namespace server {
 
+// What a seat's own device says of its finished match, seen from that seat.
+enum class SeatOutcome { Win, Loss, Tie };
+
 // Implemented by the backend; every call is thread-safe and may block briefly on the database.
 class SeatBook {
  public:

@@ -49,6 +49,16 @@ class Service {
 
   // The backend side of the real-time seam (tests seat players through it).
   SeatBook& seats();
+  // Decides the claims on prizes whose time has come; the service does so every second by
+  // itself (tests on a manual clock call it after moving the clock). Returns how many.
+  int SettleDue();
+  // A seat's own word on its finished match, seen from that seat: what agrees a result. The
+  // leaderboard report comes through it; so may a computer player the service plays itself
+  // (mark its seat first). False when the player holds no seat in the room. Any thread.
+  using SeatOutcome = server::SeatOutcome;
+  bool RecordOutcome(const std::string& roomId, const std::string& playerId, SeatOutcome outcome);
+  // A seat the service plays itself: it pays no fee and the house stands behind the prize.
+  void MarkHouseSeat(const std::string& roomId, const std::string& playerId);
   // Where "approved_notify" and other player notices go (the real-time half sets its own).
   void SetPlayerNotifier(PlayerNotifier notifier);
 

@@ -212,6 +212,8 @@ void Api::Register(http::Router& plain) {
   router.Add("POST", "/dev/kyc/verify", bind(&Api::DevVerifyKyc));
   router.Add("POST", "/dev/withdrawals/settle", bind(&Api::DevSettleWithdrawal));
   router.Add("POST", "/dev/tickets/reply", bind(&Api::DevReplyTicket));
+  router.Add("GET", "/dev/claims", bind(&Api::DevClaims));
+  router.Add("POST", "/dev/claims/settle", bind(&Api::DevSettleClaim));
 }
 
 std::vector<std::string> Api::DevEndpoints() {
@@ -222,6 +224,8 @@ std::vector<std::string> Api::DevEndpoints() {
       "POST /dev/kyc/verify?playerId=ID&doc=pan|aadhaar|all  mark KYC documents verified",
       "POST /dev/withdrawals/settle?id=ID&outcome=paid|reject  pay out or return a withdrawal",
       "POST /dev/tickets/reply?ticketId=ID&reply=TEXT&status=open|close  answer a support ticket",
+      "GET  /dev/claims?status=review|waiting|paid|refused|refunded|rejected  claims on prizes (held ones by default)",
+      "POST /dev/claims/settle?id=ID&outcome=pay|reject  pay or reject a claim held for review",
       "GET  /sandbox/pay/ORDER                       the local payment gateway page (pay / fail)",
       "POST /sandbox/gateway/submit                  the gateway's UPI submit endpoint",
       "GET  /sandbox/geo                             reverse geocoding of the configured state",

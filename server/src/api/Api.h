@@ -68,6 +68,19 @@ class Api : public SeatBook {
               std::int64_t startsInMs) override;
   void OnLeave(const std::string& roomName, const std::string& userId) override;
 
+  using SeatOutcome = server::SeatOutcome;
+  // Records a seat's reported outcome (a seat's first report counts; later ones change nothing)
+  // and pays or holds the room's claims it decides. The leaderboard report and the service's own
+  // computer player both come through here. False when the player holds no seat in the room.
+  // Any thread; one database transaction.
+  bool RecordOutcome(const std::string& roomId, const std::string& playerId, SeatOutcome outcome);
+  // Marks a seat as a computer player the service plays itself: it needs no fee, and the house
+  // stands behind the room's prize. Any thread.
+  void MarkHouseSeat(const std::string& roomId, const std::string& playerId);
+  // Decides the waiting claims whose time has come (the match began, a walk-over's grace or the
+  // result wait ran out); the service runs it every second. Returns how many were decided.
+  int SettleDue();
+
   // Loads the demo content (idempotent: skipped when tournaments exist).
   void Seed();
   // The dev endpoints, for --help.
@@ -116,6 +129,15 @@ class Api : public SeatBook {
   http::Response CreditBonus(const http::Request& r);
   http::Response Credit(const http::Request& r);
   http::Response SaveLeaderboard(const http::Request& r);
+  // Agreed results (Results.cpp).
+  Millis MatchStartMs() const { return static_cast<Millis>(def_.settings.matchStartSeconds) * kSecond; }
+  bool RecordOutcomeIn(Db& d, const std::string& roomId, const std::string& playerId, SeatOutcome outcome);
+  // Pays, holds, refuses or refunds each waiting claim of the room as far as it can be decided now.
+  int SettleClaims(Db& d, const std::string& roomId);
+  // Books a claim's winnings and settles the room when its prize is paid; false when nothing was booked.
+  void PayClaim(Db& d, long long claimId);
+  http::Response DevClaims(const http::Request& r);
+  http::Response DevSettleClaim(const http::Request& r);
   http::Response GameStatus(const http::Request& r);
   http::Response Online(const http::Request& r);
   http::Response Transactions(const http::Request& r);

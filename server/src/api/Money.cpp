@@ -1,6 +1,8 @@
 // Game money: entry fees, refunds, winnings with the room's commission, bonus credits, history.
 #include "api/Api.h"
 
+#include "api/RoomMoney.h"
+
 #include <algorithm>
 
 #include <contract/Envelope.h>
@@ -13,51 +15,6 @@ using http::Response;
 using ledger::Pocket;
 
 namespace {
-
-struct RoomTerms {
-  std::string tournamentId;
-  Paise fee = 0;
-  Paise bonusPart = 0;
-  Paise prize = 0;
-  bool settled = false;
-};
-
-Paise PrizeOf(const std::string& winnerRow) {
-  Paise sum = 0;
-  const auto row = nlohmann::json::parse(winnerRow, nullptr, false);
-  if (row.is_array())
-    for (const auto& p : row)
-      if (p.is_number_integer()) sum += p.get<Paise>();
-  return sum;
-}
-
-// The seat of the player in the room and the terms of its tournament; refuses when not seated.
-RoomTerms SeatedTerms(SQLite::Database& d, const std::string& room, const std::string& player) {
-  auto st = Query(d,
-                  "SELECT s.tournament_id, r.settled_at, t.bet_amount, t.bonus_deduction, t.winner_row FROM seats s"
-                  " JOIN rooms r ON r.id = s.room_id LEFT JOIN tournaments t ON t.id = s.tournament_id"
-                  " WHERE s.room_id = ? AND s.player_id = ?",
-                  room, player);
-  if (!st.executeStep()) throw Refusal("You are not seated in this room");
-  if (st.getColumn(2).isNull()) throw Refusal("Unknown tournament");
-  return RoomTerms{st.getColumn(0).getString(), st.getColumn(2).getInt64(), st.getColumn(3).getInt64(),
-                   PrizeOf(st.getColumn(4).getString()), st.getColumn(1).getInt64() > 0};
-}
-
-// What the player paid into the room of one kind ("entry", "entry_bonus") and did not get back.
-Paise Unrefunded(SQLite::Database& d, const std::string& room, const std::string& player, const char* kind) {
-  auto st = Query(d,
-                  "SELECT COALESCE(SUM(e.amount), 0) FROM journals e WHERE e.player_id = ? AND e.game_id = ? AND e.kind = ?"
-                  " AND NOT EXISTS (SELECT 1 FROM journals f WHERE f.ref_id = e.id AND f.kind IN ('refund', 'refund_bonus'))",
-                  player, room, kind);
-  st.executeStep();
-  return st.getColumn(0).getInt64();
-}
-
-bool RoomHasWinnings(SQLite::Database& d, const std::string& room) {
-  auto st = Query(d, "SELECT 1 FROM journals WHERE game_id = ? AND kind = 'winnings' LIMIT 1", room);
-  return st.executeStep();
-}
 
 struct Movement {
   Paise amount;
@@ -73,6 +30,14 @@ Movement ReadMovement(const Form& form, bool needsGame) {
   return m;
 }
 
+// The room and the player's seat in it, with its tournament; refuses when either is missing.
+rooms::RoomView SeatedRoom(SQLite::Database& d, const std::string& room, const std::string& player, Millis matchStartMs) {
+  auto view = rooms::LoadRoom(d, room, matchStartMs);
+  if (!view || view->Seat(player) == nullptr) throw Refusal("You are not seated in this room");
+  if (!view->knownTournament) throw Refusal("Unknown tournament");
+  return *view;
+}
+
 }  // namespace
 
 Response Api::Debit(const Request& r, bool bonus) {
@@ -82,11 +47,14 @@ Response Api::Debit(const Request& r, bool bonus) {
     const std::string self = Authed(d, r);
     // The main half of an entry that the bonus covers whole is sent as 0: nothing to book.
     if (m.amount == 0) return Ok(WalletJson(d, self));
-    const RoomTerms t = SeatedTerms(d, m.gameId, self);
-    if (t.settled || RoomHasWinnings(d, m.gameId)) throw Refusal("This match is already over");
+    const rooms::RoomView t = SeatedRoom(d, m.gameId, self, MatchStartMs());
+    if (t.settled || rooms::Credited(d, m.gameId) > 0) throw Refusal("This match is already over");
+    if (t.Seat(self)->leftAt != 0) throw Refusal("You have left this room");
+    // A seat pays before the match; one that had not paid when it began counts for nothing.
+    if (t.PhaseAt(Now()) != rooms::Phase::Waiting) throw Refusal("This match has already started");
     if (t.fee == 0) throw Refusal("This tournament is free");
-    const Paise main = Unrefunded(d, m.gameId, self, "entry");
-    const Paise fromBonus = Unrefunded(d, m.gameId, self, "entry_bonus");
+    const Paise main = rooms::Unrefunded(d, m.gameId, self, "entry");
+    const Paise fromBonus = rooms::Unrefunded(d, m.gameId, self, "entry_bonus");
     if (main + fromBonus + m.amount > t.fee) throw Refusal("Entry fee already paid");
     const auto w = ledger::ReadWallet(d, self);
     ledger::JournalDef def{self, bonus ? "entry_bonus" : "entry", m.gameId, t.tournamentId, m.note,
@@ -110,29 +78,17 @@ Response Api::Debit(const Request& r, bool bonus) {
 }
 
 namespace {
-// Books the return of every unrefunded entry of that kind; the amount must match them.
+// Books the return of every unrefunded entry of that kind; the amount must match them, and the
+// match the player was part of must not have begun.
 void RefundEntries(SQLite::Database& d, const std::string& self, const std::string& room, const Movement& m,
-                   const char* entryKind, const char* refundKind, Millis now) {
-  if (RoomHasWinnings(d, room)) throw Refusal("This match is already over");
-  std::vector<std::pair<long long, Paise>> entries;
-  {
-    auto st = Query(d,
-                    "SELECT e.id, e.amount, e.tournament_id FROM journals e WHERE e.player_id = ? AND e.game_id = ? AND e.kind = ?"
-                    " AND NOT EXISTS (SELECT 1 FROM journals f WHERE f.ref_id = e.id AND f.kind IN ('refund', 'refund_bonus'))",
-                    self, room, entryKind);
-    while (st.executeStep()) entries.emplace_back(st.getColumn(0).getInt64(), st.getColumn(1).getInt64());
-  }
-  Paise total = 0;
-  for (const auto& e : entries) total += e.second;
+                   const char* entryKind, const char* refundKind, Millis now, Millis matchStartMs) {
+  const auto view = rooms::LoadRoom(d, room, matchStartMs);
+  if (rooms::Credited(d, room) > 0 || (view && view->settled)) throw Refusal("This match is already over");
+  if (view && !view->RefundAllowed(self, now)) throw Refusal("This match has already started");
+  const Paise total = rooms::Unrefunded(d, room, self, entryKind);
   if (total == 0) throw Refusal("No entry fee to refund");
   if (m.amount != total) throw Refusal("Refund amount does not match the entry fee");
-  for (const auto& [id, amount] : entries) {
-    std::vector<ledger::Posting> back;
-    for (auto p : ledger::PostingsOf(d, id)) back.push_back({p.account, -p.amount});
-    ledger::JournalDef def{self, refundKind, room, "", m.note, "refund", "credit", amount};
-    def.refId = id;
-    ledger::Book(d, def, back, now);
-  }
+  rooms::ReturnEntries(d, self, room, entryKind, refundKind, m.note, now);
 }
 }  // namespace
 
@@ -142,7 +98,7 @@ Response Api::Reverse(const Request& r) {
   form.Text("adminCommision", 20, false);
   return InTransaction(db_, [&](Db& d) {
     const std::string self = Authed(d, r);
-    RefundEntries(d, self, m.gameId, m, "entry", "refund", Now());
+    RefundEntries(d, self, m.gameId, m, "entry", "refund", Now(), MatchStartMs());
     return Ok(WalletJson(d, self));
   });
 }
@@ -160,7 +116,7 @@ Response Api::CreditBonus(const Request& r) {
         room = space == std::string::npos ? m.note : m.note.substr(space + 1);
       }
       if (room.empty()) throw Refusal("No entry fee to refund");
-      RefundEntries(d, self, room, m, "entry_bonus", "refund_bonus", Now());
+      RefundEntries(d, self, room, m, "entry_bonus", "refund_bonus", Now(), MatchStartMs());
       return Ok(WalletJson(d, self));
     }
     if (m.logType != "bonus") throw Refusal("Unknown bonus type");
@@ -181,6 +137,7 @@ Response Api::CreditBonus(const Request& r) {
   });
 }
 
+// A claim on the prize: checked at once, answered at once, booked once the result is agreed.
 Response Api::Credit(const Request& r) {
   const Form form(http::ReadFields(r));
   const Movement m = ReadMovement(form, true);
@@ -190,38 +147,33 @@ Response Api::Credit(const Request& r) {
   return InTransaction(db_, [&](Db& d) {
     const std::string self = Authed(d, r);
     if (m.amount == 0) throw Refusal("Nothing to credit");
-    const RoomTerms t = SeatedTerms(d, m.gameId, self);
+    const rooms::RoomView t = SeatedRoom(d, m.gameId, self, MatchStartMs());
     if (!tournamentId.empty() && tournamentId != t.tournamentId) throw Refusal("Tournament does not match the room");
     if (t.settled) throw Refusal("Winnings of this match are already paid");
-    if (t.fee > 0 && Unrefunded(d, m.gameId, self, "entry") + Unrefunded(d, m.gameId, self, "entry_bonus") != t.fee)
-      throw Refusal("Entry fee not paid for this room");
+    if (!t.Seat(self)->paid) throw Refusal("Entry fee not paid for this room");
+    if (t.prize == 0) throw Refusal("This tournament has no prize");
+    if (m.amount > t.prize) throw Refusal("Amount exceeds the prize of this match");
     {
-      auto st = Query(d, "SELECT 1 FROM journals WHERE player_id = ? AND game_id = ? AND kind = 'winnings'", self, m.gameId);
+      auto st = Query(d, "SELECT 1 FROM claims WHERE player_id = ? AND room_id = ?", self, m.gameId);
       if (st.executeStep()) throw Refusal("Winnings already credited");
     }
-    auto st = Query(d, "SELECT COALESCE(SUM(amount), 0) FROM journals WHERE game_id = ? AND kind = 'winnings'", m.gameId);
+    Exec(d,
+         "INSERT INTO claims (room_id, player_id, tournament_id, amount, note, log_type, reported_commission, created_at)"
+         " VALUES (?,?,?,?,?,?,?,?)",
+         m.gameId, self, t.tournamentId, static_cast<long long>(m.amount), m.note, m.logType.empty() ? "won" : m.logType,
+         reported, static_cast<long long>(Now()));
+    const long long claimId = d.getLastInsertRowid();
+    SettleClaims(d, m.gameId);
+    auto st = Query(d, "SELECT status, reason FROM claims WHERE id = ?", claimId);
     st.executeStep();
-    const Paise credited = st.getColumn(0).getInt64();
+    const std::string status = st.getColumn(0).getString();
+    const std::string reason = st.getColumn(1).getString();
     st.reset();
-    if (t.prize == 0) throw Refusal("This tournament has no prize");
-    if (credited + m.amount > t.prize) throw Refusal("Amount exceeds the prize of this match");
-    ledger::JournalDef def{self, "winnings", m.gameId, t.tournamentId, m.note, m.logType.empty() ? "won" : m.logType,
-                           "credit", m.amount};
-    def.reportedCommission = reported;
-    BookTransfer(d, def, ledger::RoomAccount(m.gameId), ledger::PlayerAccount(self, Pocket::Winings));
-    if (credited + m.amount == t.prize) {
-      // The room is settled: what its entries hold beyond the prize is the commission (negative
-      // when computer players filled seats and the house paid their share).
-      const Paise commission = ledger::Balance(d, ledger::RoomAccount(m.gameId));
-      if (commission != 0) {
-        ledger::JournalDef c{"", "commission", m.gameId, t.tournamentId, "Commission " + m.gameId, "commission", "", commission};
-        c.visible = false;
-        ledger::Book(d, c, {{ledger::RoomAccount(m.gameId), -commission}, {ledger::kCommission, commission}}, Now());
-      }
-      Exec(d, "UPDATE rooms SET settled_at = ?, commission = ? WHERE id = ?", static_cast<long long>(Now()),
-           static_cast<long long>(commission), m.gameId);
-    }
-    return Ok(WalletJson(d, self));
+    // Nothing to hold for a claim the room refuses outright.
+    if (status == "refused") throw Refusal(reason);
+    json data = WalletJson(d, self);
+    data["claim"] = status;
+    return Ok(data);
   });
 }
 
@@ -238,14 +190,20 @@ Response Api::SaveLeaderboard(const Request& r) {
   const auto statuses = form.All("gameStatus");
   for (const auto& s : statuses)
     if (s.size() > 20) throw HttpError(400, "Field gameStatus is too long");
+  const std::string result = statuses.size() > 1 ? statuses.back() : "";
   return db_.Write([&](Db& d) {
     const std::string self = Authed(d, r);
     Exec(d,
          "INSERT INTO leaderboard (reporter_id, player_id, amount_won, tournament_id, game_id, winner, note, players,"
          " game_status, result_status, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
          self, playerId, amountWon, tournamentId, gameId, winner, note, players, statuses.empty() ? "" : statuses.front(),
-         statuses.size() > 1 ? statuses.back() : "", static_cast<long long>(Now()));
-    return Ok(json{{"_id", std::to_string(d.getLastInsertRowid())}});
+         result, static_cast<long long>(Now()));
+    const long long id = d.getLastInsertRowid();
+    // The reporter's own word on its match, seen from its seat, is what agrees a result.
+    if (result == "win") RecordOutcomeIn(d, gameId, self, SeatOutcome::Win);
+    else if (result == "loss") RecordOutcomeIn(d, gameId, self, SeatOutcome::Loss);
+    else if (result == "tie") RecordOutcomeIn(d, gameId, self, SeatOutcome::Tie);
+    return Ok(json{{"_id", std::to_string(id)}});
   });
 }
 
@@ -254,9 +212,11 @@ Response Api::GameStatus(const Request& r) {
   const std::string gameId = form.Text("gameId", 100, true);
   return db_.Write([&](Db& d) {
     Authed(d, r);
-    auto st = Query(d, "SELECT settled_at FROM rooms WHERE id = ?", gameId);
-    if (!st.executeStep()) return Ok(json{{"status", "notfound"}, {"gameId", gameId}});
-    return Ok(json{{"status", st.getColumn(0).getInt64() > 0 ? "paid" : "playing"}, {"gameId", gameId}});
+    const auto room = rooms::LoadRoom(d, gameId, MatchStartMs());
+    if (!room) return Ok(json{{"status", "notfound"}, {"gameId", gameId}});
+    // "waiting" until the room's match counts as begun; only "paid" ends a match on the phone.
+    const char* status = room->settled ? "paid" : room->PhaseAt(Now()) == rooms::Phase::Waiting ? "waiting" : "playing";
+    return Ok(json{{"status", status}, {"gameId", gameId}});
   });
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -243,6 +244,17 @@ class Match : public ::testing::Test {
     while (q.executeStep()) out[q.getColumn(0).getString()].push_back(q.getColumn(1).getInt64());
     return out;
   }
+  // Winnings are booked once the result is agreed, which may come just after the bots are done.
+  std::map<std::string, std::vector<std::int64_t>> WinningsOnceBooked(const std::string& room, std::size_t players,
+                                                                       double seconds = 15) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    auto won = Winnings(room);
+    while (won.size() < players && Clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      won = Winnings(room);
+    }
+    return won;
+  }
   std::int64_t Balance(const std::string& account) {
     SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
     SQLite::Statement q(d, "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = ?");
@@ -345,7 +357,7 @@ TEST_F(Match, TwoBotsPlayTwoMatchesInARowAgreeOnEveryShotAndEachWinnerIsPaidOnce
 
     // Money: the winner got the prize once; a settled room holds nothing.
     const std::string room = ra["room"];
-    const auto won = Winnings(room);
+    const auto won = WinningsOnceBooked(room, s1 != s2 ? 1 : 2);
     if (s1 != s2) {
       const bool aWon = ra["outcome"] == "win";
       const std::string winner = aWon ? Player(*a) : Player(*b);
@@ -387,7 +399,7 @@ TEST_F(Match, KilledBotLeavesAWalkOverThatPaysTheOtherOnce) {
       << "the result is the last line";
 
   const std::string room = r["room"];
-  const auto won = Winnings(room);
+  const auto won = WinningsOnceBooked(room, 1);
   ASSERT_EQ(won.size(), 1u);
   ASSERT_TRUE(won.count(Player(*survivor)));
   EXPECT_EQ(won.at(Player(*survivor)), (std::vector<std::int64_t>{1800}));

@@ -65,6 +65,9 @@ class Road : public ::testing::Test {
     def.sandbox = true;
     def.seed = true;
     def.waitSecondsOverride = 3;
+    // Game time here runs ahead of the wall clock the service keeps: the match counts as begun
+    // 2 s after the room's wait, not after the waiting room's real 5 s and a margin.
+    def.settings.matchStartSeconds = 2;
     service = std::make_unique<server::Service>(def);
     fs::create_directories(dir / "bots");
     names = dir / "bots" / "names.json";
@@ -283,6 +286,18 @@ class Road : public ::testing::Test {
     ASSERT_TRUE(p->WaitFor("connected", std::chrono::seconds(10)));
     phone = std::move(p);
   }
+  // What the service says of the room's match: "waiting" until it counts as begun, then
+  // "playing", then "paid".
+  std::string RoomStatus() {
+    engine::HttpRequest r = engine::HttpRequest::Form(url + "/api/v1/players/gamestatus",
+                                                      {{"gameId", realtime::TestSocketIO::Instace->roomid}});
+    r.headers.push_back({"Authorization", "Bearer " + prefs.GetString("token")});
+    std::optional<std::string> body;
+    http->Send(r, [&](const engine::HttpResponse& a) { body = a.body; });
+    EXPECT_TRUE(testsupport::PumpUntil([&] { Frame(0); }, [&] { return body.has_value(); }, 10));
+    const auto j = nlohmann::json::parse(body.value_or("null"), nullptr, false);
+    return j.is_object() && j.contains("data") && j["data"].is_object() ? j["data"].value("status", "") : "";
+  }
   double Deposit() { return contract::ParseNumber(Num(Wallet()["deposit"])).value_or(-1); }
   double Bonus() { return contract::ParseNumber(Num(Wallet()["bonus"])).value_or(-1); }
 
@@ -371,7 +386,9 @@ TEST_F(Road, OpponentLeavingMidMatchIsAWalkOverWonAndTheWayBack) {
   ASSERT_TRUE(Until([&] { return dm().joinPlayerDatas.size() == 2; })) << "the other phone was not seated";
   ASSERT_TRUE(Until([&] { return app->sceneName() == "Carrom"; }, 20));
   ASSERT_TRUE(Until([&] { return Node("Carrom/MenuButtonClick") != nullptr; }));
-  // The other player leaves the room: the match is won by walk-over.
+  // The other player leaves the room once the service holds the match begun (the clock of the
+  // match stands still meanwhile): the match is won by walk-over.
+  ASSERT_TRUE(testsupport::PumpUntil([&] { Frame(0); }, [&] { return RoomStatus() == "playing"; }, 15, 100));
   phone->Send("leave");
   ASSERT_TRUE(Until([&] { return Active("MatchWinManager"); }, 20)) << "no result screen after the walk-over";
   EXPECT_EQ(Shown("MatchWinManager/rankTxtMain"), "Congratulations");

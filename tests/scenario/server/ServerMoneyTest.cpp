@@ -40,6 +40,44 @@ struct Fixture : ::testing::Test {
     return Move("credit", p, {{"amount", amount}, {"gameId", room}, {"note", "Win Carrom-" + room}, {"logType", "won"},
                               {"gameStatus", "WON"}, {"tournamentId", tournament}, {"adminCommision", "2"}});
   }
+  // The leaderboard report the result screen sends: after a win or a tie the reporter's own row,
+  // after a loss the winner's (the other seat).
+  Reply Report(const Player& p, const std::string& room, const std::string& result, const Player& other,
+               const std::string& amount = "18") {
+    const Player& named = result == "loss" ? other : p;
+    return Move("saveleaderboard", p,
+                {{"playerId", named.id}, {"amountWon", amount}, {"tournamentId", ""}, {"winner", result == "loss" ? "2" : "1"},
+                 {"gameId", room}, {"gameStatus", "won"}, {"note", "Win Carrom-" + room}, {"players", "[]"},
+                 {"gameStatus", result}});
+  }
+  // Seats both and takes both fees, as two honest phones do on "join".
+  void Pair(const std::string& room, const std::string& tournament, const std::string& fee) {
+    s.Seat(room, tournament, a);
+    s.Seat(room, tournament, b);
+    ASSERT_TRUE(Debit(a, fee, room).success()) << room;
+    ASSERT_TRUE(Debit(b, fee, room).success()) << room;
+  }
+  // The room's wait (0 s here) and the waiting room's start delay pass: the match has begun.
+  void Begin() {
+    s.Advance(8000);
+    s.service().SettleDue();
+  }
+  void Later(std::int64_t ms) {
+    s.Advance(ms);
+    s.service().SettleDue();
+  }
+  double Winnings(const Player& p) { return Wallet(p)["winings"].get<double>(); }
+  std::string ClaimStatus(const Player& p, const std::string& room) {
+    const json rows = kit::QueryRows(s.dbFile(), "SELECT status FROM claims WHERE player_id = '" + p.id + "' AND room_id = '" + room + "'");
+    return rows.empty() ? "none" : rows[0][0].get<std::string>();
+  }
+  // Among players only, the house never pays: no room account and no settled room below zero.
+  void ExpectHouseNeverPaysForPlayers() {
+    EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COUNT(*) FROM (SELECT account FROM postings WHERE account LIKE 'room:%'"
+                                        " GROUP BY account HAVING SUM(amount) < 0)"), 0);
+    EXPECT_GE(kit::QueryInt(s.dbFile(), "SELECT COALESCE(MIN(commission), 0) FROM rooms"), 0);
+    EXPECT_GE(kit::QueryInt(s.dbFile(), "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = 'house:commission'"), 0);
+  }
   void ExpectLedgerBalanced() {
     EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COALESCE(SUM(amount), 0) FROM postings"), 0);
     EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id"
@@ -131,46 +169,203 @@ TEST_F(Fixture, DebitRefusals) {
   ExpectLedgerBalanced();
 }
 
-TEST_F(Fixture, WinnerIsPaidOnceAndTheCommissionBooked) {
+TEST_F(Fixture, WinnerIsPaidOnceWhenTheLosersOwnReportAgrees) {
   const std::string quick = Tournament("Carrom Quick");
   const std::string room = "room-win";
-  s.Seat(room, quick, a);
-  s.Seat(room, quick, b);
-  ASSERT_TRUE(Debit(a, "10", room).success());
-  ASSERT_TRUE(Debit(b, "10", room).success());
+  Pair(room, quick, "10");
+  EXPECT_EQ(c.PostForm("/api/v1/players/gamestatus", {{"gameId", room}}, a.token).data()["status"], "waiting");
+  Begin();
+  EXPECT_EQ(c.PostForm("/api/v1/players/gamestatus", {{"gameId", room}}, a.token).data()["status"], "playing");
 
   EXPECT_FALSE(Win(a, "19", room).success()) << "above the prize";
   EXPECT_FALSE(Win(a, "18", room, Tournament("Carrom Pro")).success()) << "another tournament's id";
+  // The winner's phone claims first and reports second; the claim is answered at once.
   Reply won = Win(a, "18", room, quick);
   ASSERT_TRUE(won.success()) << won.body;
-  EXPECT_EQ(won.data()["winings"], 18);
-  EXPECT_FALSE(Win(a, "18", room).success()) << "once per player and room";
-  EXPECT_FALSE(Win(b, "9", room).success()) << "the room's credits never exceed its prize";
-  EXPECT_FALSE(Refund(b, "10", room).success()) << "no refund after the match is paid";
+  EXPECT_EQ(won.data()["claim"], "waiting");
+  EXPECT_EQ(won.data()["winings"], 0);
+  ASSERT_TRUE(Report(a, room, "win", b).success());
+  EXPECT_EQ(Winnings(a), 0) << "its own word is not enough";
+  EXPECT_FALSE(Win(a, "18", room).success()) << "one claim per player and room";
+  // The loser's phone names the same winner: paid.
+  ASSERT_TRUE(Report(b, room, "loss", a).success());
+  EXPECT_EQ(Winnings(a), 18);
+  EXPECT_EQ(ClaimStatus(a, room), "paid");
+  EXPECT_FALSE(Win(b, "9", room).success()) << "the room is settled";
+  EXPECT_FALSE(Refund(b, "10", room).success()) << "no refund after the match";
+  ASSERT_TRUE(Report(b, room, "win", a).success()) << "a second report is kept as a row";
+  EXPECT_EQ(Winnings(a), 18);
   EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT SUM(amount) FROM postings WHERE account = 'house:commission'"), 200);
   EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = 'room:room-win'"), 0);
   EXPECT_EQ(c.PostForm("/api/v1/players/gamestatus", {{"gameId", room}}, a.token).data()["status"], "paid");
+  ExpectHouseNeverPaysForPlayers();
   ExpectLedgerBalanced();
 }
 
-TEST_F(Fixture, TieSplitsThePrizeAndAComputerSeatIsPaidByTheHouse) {
+TEST_F(Fixture, TieSplitsThePrizeAndALonePlayerAgainstComputersIsPaidByTheHouse) {
   const std::string quick = Tournament("Carrom Quick");
   s.Seat("room-tie", quick, a);
   s.Seat("room-tie", quick, b);
   ASSERT_TRUE(Debit(a, "10", "room-tie").success());
   ASSERT_TRUE(Debit(b, "2", "room-tie", true).success());
   ASSERT_TRUE(Debit(b, "8", "room-tie").success());
-  EXPECT_EQ(c.PostForm("/api/v1/players/gamestatus", {{"gameId", "room-tie"}}, a.token).data()["status"], "playing");
+  Begin();
   ASSERT_TRUE(Win(a, "9", "room-tie").success());
+  ASSERT_TRUE(Report(a, "room-tie", "tie", b, "9").success());
+  EXPECT_EQ(Winnings(a), 0) << "b has not said yet";
+  // a's report already names the tie: b's half is paid as soon as b claims it.
   ASSERT_TRUE(Win(b, "9", "room-tie").success());
+  EXPECT_EQ(Winnings(b), 9);
+  ASSERT_TRUE(Report(b, "room-tie", "tie", a, "9").success());
+  EXPECT_EQ(Winnings(a), 9);
+  EXPECT_EQ(Winnings(b), 9);
   EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT commission FROM rooms WHERE id = 'room-tie'"), 200);
+  ExpectHouseNeverPaysForPlayers();
 
-  // Alone against a computer player: one fee in the room, the prize paid all the same.
+  // Alone when the match began, where computer players are allowed: the client seats them, the
+  // service never sees them, and the prize is paid at once.
   s.Seat("room-bot", quick, a);
   ASSERT_TRUE(Debit(a, "10", "room-bot").success());
-  ASSERT_TRUE(Win(a, "18", "room-bot").success());
+  Reply early = Win(a, "18", "room-bot");
+  ASSERT_TRUE(early.success());
+  EXPECT_EQ(early.data()["claim"], "waiting") << "a result before the match began waits for it";
+  Begin();
+  EXPECT_EQ(Winnings(a), 27);
   EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT commission FROM rooms WHERE id = 'room-bot'"), -800);
   EXPECT_FALSE(Win(b, "18", "room-bot").success()) << "b is not seated there";
+  ExpectLedgerBalanced();
+}
+
+// Each row: what the two phones send after the match (a is the real winner of a ₹50 duel with a
+// ₹90 prize, no computer players); then how much each is paid and where a's claim ends.
+TEST_F(Fixture, LyingPhonesMoveNoMoney) {
+  const std::string duel = Tournament("Carrom Duel");
+  struct Step {
+    char who;          // 'a' or 'b'
+    const char* what;  // "claim <amount>", "report <result>", "leave", "wait <seconds>"
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    double paidA, paidB;
+    const char* claimA;
+    const char* claimB;
+  };
+  const Case cases[] = {
+      {"the loser claims first; the winner claims and reports",
+       {{'b', "claim 90"}, {'a', "claim 90"}, {'a', "report win"}, {'b', "report win"}}, 0, 0, "review", "review"},
+      {"the loser claims first but its phone reports the loss",
+       {{'b', "claim 90"}, {'a', "claim 90"}, {'a', "report win"}, {'b', "report loss"}}, 90, 0, "paid", "review"},
+      {"a claim above half after a tie", {{'a', "report tie"}, {'b', "report tie"}, {'a', "claim 90"}, {'b', "claim 45"}},
+       0, 45, "review", "paid"},
+      {"a walk-over the service did not see: b is still seated and says it won",
+       {{'a', "claim 90"}, {'b', "claim 90"}, {'b', "report win"}}, 0, 0, "review", "waiting"},
+      {"a walk-over the service did not see: b is still seated and silent",
+       {{'a', "claim 90"}, {'a', "report win"}, {'a', "wait 121"}}, 0, 0, "review", "none"},
+      {"b reported its win, then left: that is no walk-over",
+       {{'b', "claim 90"}, {'b', "report win"}, {'b', "leave"}, {'a', "wait 5"}, {'a', "claim 90"}}, 0, 0, "review",
+       "waiting"},
+      {"b dropped during the match without a word: a walk-over, after the grace",
+       {{'b', "leave"}, {'a', "claim 90"}, {'a', "wait 5"}}, 90, 0, "paid", "none"},
+  };
+  int n = 0;
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    const std::string room = "room-lie-" + std::to_string(++n);
+    const double before[2] = {Winnings(a), Winnings(b)};
+    Pair(room, duel, "50");
+    Begin();
+    for (const auto& step : cs.steps) {
+      const Player& p = step.who == 'a' ? a : b;
+      const Player& other = step.who == 'a' ? b : a;
+      const std::string what = step.what;
+      if (what.rfind("claim ", 0) == 0) {
+        Reply r = Win(p, what.substr(6), room);
+        EXPECT_TRUE(r.success()) << what << " " << r.body;
+      } else if (what.rfind("report ", 0) == 0) {
+        EXPECT_TRUE(Report(p, room, what.substr(7), other, "90").success());
+      } else if (what == "leave") {
+        s.service().seats().OnLeave(room, p.id);
+      } else if (what.rfind("wait ", 0) == 0) {
+        Later(std::stoll(what.substr(5)) * 1000);
+      }
+    }
+    EXPECT_EQ(Winnings(a) - before[0], cs.paidA);
+    EXPECT_EQ(Winnings(b) - before[1], cs.paidB);
+    EXPECT_EQ(ClaimStatus(a, room), cs.claimA);
+    EXPECT_EQ(ClaimStatus(b, room), cs.claimB);
+    EXPECT_FALSE(Refund(a, "50", room).success()) << "no refund once the match began";
+    EXPECT_FALSE(Refund(b, "50", room).success());
+  }
+  ExpectHouseNeverPaysForPlayers();
+  ExpectLedgerBalanced();
+}
+
+TEST_F(Fixture, HeldClaimsAreListedAndSettledOnceForReview) {
+  const std::string duel = Tournament("Carrom Duel");
+  Pair("room-held", duel, "50");
+  Begin();
+  ASSERT_TRUE(Win(b, "90", "room-held").success());
+  ASSERT_TRUE(Report(b, "room-held", "win", a, "90").success());
+  ASSERT_TRUE(Win(a, "90", "room-held").success());
+  ASSERT_TRUE(Report(a, "room-held", "win", b, "90").success());
+  Reply held = c.Get("/dev/claims");
+  ASSERT_TRUE(held.success()) << held.body;
+  ASSERT_EQ(held.data().size(), 2u) << held.body;
+  EXPECT_EQ(held.data()[0]["reason"], "The other seat reports another result");
+  EXPECT_EQ(held.data()[0]["reports"][a.id], "win");
+  std::string claimOfA;
+  for (const auto& h : held.data())
+    if (h["playerId"] == a.id) claimOfA = std::to_string(h["id"].get<long long>());
+  ASSERT_FALSE(claimOfA.empty());
+  EXPECT_TRUE(c.PostForm("/dev/claims/settle", {{"id", claimOfA}, {"outcome", "pay"}}).success());
+  EXPECT_EQ(Winnings(a), 90);
+  EXPECT_FALSE(c.PostForm("/dev/claims/settle", {{"id", claimOfA}, {"outcome", "pay"}}).success()) << "once";
+  const std::string claimOfB = std::to_string(held.data()[0]["playerId"] == b.id ? held.data()[0]["id"].get<long long>()
+                                                                                 : held.data()[1]["id"].get<long long>());
+  EXPECT_FALSE(c.PostForm("/dev/claims/settle", {{"id", claimOfB}, {"outcome", "pay"}}).success()) << "the room is paid";
+  EXPECT_TRUE(c.PostForm("/dev/claims/settle", {{"id", claimOfB}, {"outcome", "reject"}}).success());
+  EXPECT_EQ(Winnings(b), 0);
+  EXPECT_TRUE(c.Get("/dev/claims").data().empty());
+  ExpectHouseNeverPaysForPlayers();
+  ExpectLedgerBalanced();
+}
+
+TEST_F(Fixture, SeatsThatLeftOrNeverPaidCountForNothing) {
+  const std::string duel = Tournament("Carrom Duel");
+  const std::string quick = Tournament("Carrom Quick");
+  // b leaves before the match: its refund is paid; a, alone where computer players are not
+  // allowed, had no match, and its claim brings back its own fee and nothing more.
+  Pair("room-gone", duel, "50");
+  s.service().seats().OnLeave("room-gone", b.id);
+  ASSERT_TRUE(Refund(b, "50", "room-gone").success());
+  Begin();
+  EXPECT_TRUE(Debit(a, "50", "room-gone").success() == false) << "nothing is paid into a match that began";
+  Reply alone = Win(a, "90", "room-gone");
+  ASSERT_TRUE(alone.success()) << alone.body;
+  EXPECT_EQ(alone.data()["claim"], "refunded");
+  EXPECT_EQ(Wallet(a)["balance"], 550);
+  EXPECT_EQ(Wallet(b)["balance"], 550);
+
+  // A seat that never paid is no opponent to win money from, and no computer player either.
+  s.Seat("room-unpaid", duel, a);
+  s.Seat("room-unpaid", duel, b);
+  ASSERT_TRUE(Debit(a, "50", "room-unpaid").success());
+  Begin();
+  EXPECT_FALSE(Debit(b, "50", "room-unpaid").success()) << "too late to pay";
+  ASSERT_TRUE(Win(a, "90", "room-unpaid").success());
+  ASSERT_TRUE(Report(b, "room-unpaid", "loss", a, "90").success());
+  EXPECT_EQ(ClaimStatus(a, "room-unpaid"), "review");
+  EXPECT_FALSE(Win(b, "90", "room-unpaid").success()) << "b never paid";
+  EXPECT_FALSE(Refund(a, "50", "room-unpaid").success()) << "the match began";
+
+  // A refund after the start, in a room where computer players could have sat: none.
+  s.Seat("room-late", quick, a);
+  ASSERT_TRUE(Debit(a, "10", "room-late").success());
+  Begin();
+  EXPECT_FALSE(Refund(a, "10", "room-late").success());
+  EXPECT_EQ(Wallet(a)["balance"], 490);
+  ExpectHouseNeverPaysForPlayers();
   ExpectLedgerBalanced();
 }
 
@@ -214,13 +409,16 @@ TEST_F(Fixture, HistoryLeaderboardAndRankings) {
   s.Seat("room-h", quick, b);
   ASSERT_TRUE(Debit(a, "10", "room-h").success());
   ASSERT_TRUE(Debit(b, "10", "room-h").success());
+  Begin();
   ASSERT_TRUE(Win(b, "18", "room-h").success());
+  ASSERT_TRUE(Report(a, "room-h", "loss", b).success());
   Reply lb = c.PostForm("/api/v1/players/saveleaderboard",
                         {{"playerId", b.id}, {"amountWon", "18"}, {"tournamentId", quick}, {"winner", "1"}, {"gameId", "room-h"},
                          {"gameStatus", "won"}, {"note", "Win Carrom-room-h"}, {"players", "[]"}, {"gameStatus", "win"}},
                         b.token);
   ASSERT_TRUE(lb.success()) << lb.body;
-  EXPECT_EQ(kit::QueryRows(s.dbFile(), "SELECT game_status, result_status FROM leaderboard")[0], json({"won", "win"}));
+  EXPECT_EQ(kit::QueryRows(s.dbFile(), "SELECT game_status, result_status FROM leaderboard WHERE reporter_id = '" + b.id + "'")[0],
+            json({"won", "win"}));
 
   Reply history = c.Get("/api/v1/transactions/player", b.token);
   ASSERT_TRUE(history.success());
