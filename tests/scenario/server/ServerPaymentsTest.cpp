@@ -164,6 +164,8 @@ TEST_F(Payments, KycThenWithdrawalWithOnePendingAtATime) {
   ASSERT_TRUE(c.PostForm("/api/v1/players/debit", {{"amount", "10"}, {"gameId", "room-w"}, {"note", "Play"}, {"logType", "join"}}, a.token).success());
   ASSERT_TRUE(c.PostForm("/api/v1/players/credit", {{"amount", "18"}, {"gameId", "room-w"}, {"note", "Win"}, {"logType", "won"},
                                                      {"gameStatus", "WON"}, {"tournamentId", quick}, {"adminCommision", "2"}}, a.token).success());
+  s.Advance(8000);  // the match begins: a lone player where computer players are allowed is paid
+  s.service().SettleDue();
   const kit::Fields upi{{"amount", "15"}, {"note", "UPI withdraw"}, {"to", "upi"}, {"upiId", "asha@okbank"}};
   Reply noKyc = c.PostForm("/api/v1/players/withdraw/request", upi, a.token);
   EXPECT_FALSE(noKyc.success());

@@ -174,12 +174,22 @@ TEST_F(Robust, OverlappingDebitsRefundsAndCreditsKeepTheLedgerExact) {
         if (!r.success()) continue;
         std::lock_guard lock(m);
         const long long paise = std::stoll(op.amount) * 100;
-        expectedPaise += op.path == "debit" ? -paise : paise;
-        if (op.path == "credit") ++winsPerRoom[op.room];
+        if (op.path == "credit") {
+          ++winsPerRoom[op.room];  // a claim, booked once the match begins
+        } else {
+          expectedPaise += op.path == "debit" ? -paise : paise;
+        }
       }
     });
   }
   for (auto& w : workers) w.join();
+  // The rooms' matches begin: a claim whose fee was still in its room is paid (alone where
+  // computer players are allowed), one whose fee came back is refused.
+  s.Advance(8000);
+  s.service().SettleDue();
+  const std::int64_t paidClaims = kit::QueryInt(s.dbFile(), "SELECT COUNT(*) FROM claims WHERE status = 'paid'");
+  EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COUNT(*) FROM claims WHERE status = 'waiting'"), 0);
+  expectedPaise += paidClaims * 1800;
 
   const json wallet = c.Get("/api/v1/players/profile", a.token).data();
   EXPECT_EQ(static_cast<long long>(wallet["balance"].get<double>() * 100 + 0.5), expectedPaise);
@@ -194,7 +204,11 @@ TEST_F(Robust, OverlappingDebitsRefundsAndCreditsKeepTheLedgerExact) {
   EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT game_id FROM journals WHERE kind = 'entry' AND id NOT IN"
                               " (SELECT ref_id FROM journals WHERE kind = 'refund') GROUP BY game_id HAVING SUM(amount) > 1000)"), 0)
       << "no room holds more than one fee of the player";
-  EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM rooms WHERE settled_at > 0"), static_cast<std::int64_t>(winsPerRoom.size()));
+  EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM rooms WHERE settled_at > 0"), paidClaims);
+  EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM claims c WHERE status = 'paid' AND NOT EXISTS (SELECT 1 FROM journals e"
+                              " WHERE e.game_id = c.room_id AND e.kind = 'entry' AND e.id NOT IN (SELECT ref_id FROM journals"
+                              " WHERE kind = 'refund'))"), 0)
+      << "no prize for a room whose fee was refunded";
 }
 
 }  // namespace

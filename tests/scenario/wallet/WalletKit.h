@@ -140,7 +140,7 @@ class WalletTest : public ::testing::Test {
     const auto v = Profile()[pocket];
     return v.is_number() ? v.get<double>() : -1;
   }
-  // Winnings of one match against a computer player, booked as the room's credit.
+  // Winnings of one match against a computer player, claimed as the room's credit.
   void WinMatch(const std::string& room) {
     std::string quick;
     const auto catalogue = service().Get("/api/v1/players/tournaments", player.token);
@@ -154,6 +154,9 @@ class WalletTest : public ::testing::Test {
                                                               {"logType", "won"}, {"gameStatus", "WON"},
                                                               {"tournamentId", quick}, {"adminCommision", "2"}},
                                    player.token).success());
+    // Alone where computer players are allowed: paid once the room's match has begun.
+    s->Advance(8000);
+    s->service().SettleDue();
   }
 
   // Every journal sums to zero and so does the whole ledger; no pocket of a player is below zero.
