@@ -192,6 +192,9 @@ class Api : public SeatBook {
   std::map<std::string, std::string> sandboxCodes_;
 };
 
+// Dev endpoints take their values from the query or a form body.
+Form DevForm(const http::Request& r);
+
 // Envelope answers.
 http::Response Ok(json data);
 http::Response Ok(json data, json extra);  // extra members at the top level

@@ -11,8 +11,6 @@ using http::HttpError;
 using http::Request;
 using http::Response;
 
-namespace {
-// Dev endpoints take their values from the query or a form body.
 Form DevForm(const Request& r) {
   std::vector<http::Field> fields;
   for (const auto& [k, v] : r.query) fields.push_back(http::Field{k, v});
@@ -20,7 +18,6 @@ Form DevForm(const Request& r) {
     for (auto& f : http::ReadFields(r)) fields.push_back(std::move(f));
   return Form(std::move(fields));
 }
-}  // namespace
 
 Response Api::DevIndex(const Request&) {
   json lines = json::array();

@@ -219,18 +219,8 @@ int Api::SettleDue() {
 
 // ---------------------------------------------------------------- review (sandbox)
 
-namespace {
-Form DevFields(const Request& r) {
-  std::vector<http::Field> fields;
-  for (const auto& [k, v] : r.query) fields.push_back(http::Field{k, v});
-  if (r.method == "POST" && !r.body.empty())
-    for (auto& f : http::ReadFields(r)) fields.push_back(std::move(f));
-  return Form(std::move(fields));
-}
-}  // namespace
-
 Response Api::DevClaims(const Request& r) {
-  const std::string status = DevFields(r).Get("status").value_or("review");
+  const std::string status = DevForm(r).Get("status").value_or("review");
   return db_.Write([&](Db& d) {
     json list = json::array();
     auto st = Query(d, "SELECT id, room_id, player_id, amount, status, reason, created_at FROM claims WHERE status = ?"
@@ -250,7 +240,7 @@ Response Api::DevClaims(const Request& r) {
 }
 
 Response Api::DevSettleClaim(const Request& r) {
-  const Form form = DevFields(r);
+  const Form form = DevForm(r);
   const std::string idText = form.Text("id", 20, true);
   const std::string outcome = form.Text("outcome", 10, true);
   if (outcome != "pay" && outcome != "reject") throw HttpError(400, "outcome must be pay or reject");
