@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "carrom/BoardEdge.h"
+#include "carrom/FreePlace.h"
 #include "carrom/HoleHandler.h"
 #include "carrom/OfflineStriker.h"
 #include "carrom/OfflineStrikerAnimator.h"
@@ -375,12 +376,29 @@ GameObject CarromScreen::CreatePuckAtHandle(Color color, bool local) {
   // It crosses the cushions on its way in; it becomes solid when the slide ends.
   world_->SetSensor(piece.collider, true);
   MakePieceObject(piece);
-  ObjectOf(piece.body)->GetComponent<PuckAnimator>()->AnimatePuck({0.0f, 0.0f});
+  ObjectOf(piece.body)->GetComponent<PuckAnimator>()->AnimatePuck(ReturnPlace(piece.body));
   return piece.body;
 }
 
 void CarromScreen::SlidePuckToCentre(GameObject piece) {
-  if (auto* obj = ObjectOf(piece)) obj->GetComponent<PuckAnimator>()->AnimatePuck({0.0f, 0.0f});
+  if (auto* obj = ObjectOf(piece)) obj->GetComponent<PuckAnimator>()->AnimatePuck(ReturnPlace(piece));
+}
+
+Vec2 CarromScreen::ReturnPlace(BodyId piece) const {
+  const float turn = config_.playerNo == 2 ? -1.0f : 1.0f;
+  std::vector<Vec2> taken;
+  for (const auto& [body, obj] : objects_) {
+    if (body == piece || obj->destroyed()) continue;
+    const auto* moving = obj->GetComponent<PuckAnimator>();
+    if (moving == nullptr) continue;  // a striker leaves the board before the next shot
+    if (moving->animateStriker) {
+      taken.push_back(moving->end * turn);
+    } else if (const ColliderId c = board_->MainCollider(body); c != 0 && world_->IsEnabled(c)) {
+      taken.push_back(world_->Position(body) * turn);
+    }
+  }
+  const CarromLayout& l = board_->Layout();
+  return NearestFreePlace({0.0f, 0.0f}, l.piece.radius, taken, l.halfSize - 2.0f * l.piece.radius) * turn;
 }
 
 void CarromScreen::FlyPuckToScore(GameObject piece, bool ownerLocal) {

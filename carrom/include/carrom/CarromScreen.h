@@ -172,6 +172,10 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   // A remote body whose received place is a pocket's drop point is caught there; true when it is
   // (or already was) in a pocket.
   bool CatchFromState(BodyId body, Vec2 position);
+  // Where a piece put back now lands: the centre or the nearest free place around it, apart
+  // from the pieces on the board and the places of those already on their way back. Seat 1's
+  // frame decides the order of the search, so both phones pick the same place.
+  Vec2 ReturnPlace(BodyId piece) const;
 
   // A running pair of smoothing motions of one piece (InterpolatePuckPosition / Velocity).
   struct Smoothing {

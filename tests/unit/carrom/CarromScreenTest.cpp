@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "carrom/CarromScreen.h"
+#include "carrom/FreePlace.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Text.h"
 #include "carrom/OfflineStriker.h"
@@ -435,4 +436,72 @@ TEST(CarromScreen, TheWatchingPhoneCountsThePocketsTheShooterReports) {
   bob.Run(0.1);
   EXPECT_TRUE(caught(piece));
   EXPECT_EQ(world.Position(piece), drop);
+}
+
+TEST(CarromFreePlace, CentreWhenFreeElseTheNearestClearPlace) {
+  const float r = 0.08f, clear = 2 * r;
+  EXPECT_EQ(NearestFreePlace({0, 0}, r, {}, 1.5f), (Vec2{0, 0}));
+  EXPECT_EQ(NearestFreePlace({0, 0}, r, {{0.5f, 0.5f}}, 1.5f), (Vec2{0, 0}));
+  // A crowd around the centre: the place found touches nothing and nothing nearer is free.
+  const std::vector<std::vector<Vec2>> crowds = {
+      {{0, 0}},
+      {{0, 0}, {0.2f, 0}},
+      {{0, 0}, {0.17f, 0}, {-0.17f, 0}, {0, 0.17f}, {0, -0.17f}, {0.12f, 0.12f}, {-0.12f, -0.12f}},
+  };
+  for (const auto& taken : crowds) {
+    SCOPED_TRACE(taken.size());
+    const Vec2 p = NearestFreePlace({0, 0}, r, taken, 1.5f);
+    for (const Vec2& t : taken) EXPECT_GE((p - t).Length(), clear) << p.x << "," << p.y;
+    const float d = p.Length();
+    for (float a = 0; a < 6.28f; a += 0.05f)
+      for (float q = 0; q + r * 0.5f < d; q += r * 0.125f) {
+        const Vec2 nearer{q * std::cos(a), q * std::sin(a)};
+        bool blocked = false;
+        for (const Vec2& t : taken) blocked = blocked || (nearer - t).Length() < clear;
+        EXPECT_TRUE(blocked) << "free at " << nearer.x << "," << nearer.y << " nearer than " << d;
+      }
+  }
+  // Nothing free within reach: the centre, as before.
+  EXPECT_EQ(NearestFreePlace({0, 0}, r, {{0, 0}}, 0.1f), (Vec2{0, 0}));
+}
+
+namespace {
+
+// Takes pieces of the start layout off and sends them back one after another, as a foul does, and
+// lets their slides end; where each came to rest.
+std::vector<Vec2> PutBack(Screen& s, const std::vector<std::size_t>& which) {
+  s.Run(1.2);
+  const auto& pieces = s.screen->Board().StartPieces();
+  for (std::size_t i : which) {
+    // Taken off the board as a pocket takes it: its shape a sensor, switched off.
+    s.screen->World().SetSensor(pieces[i].collider, true);
+    s.screen->World().SetEnabled(pieces[i].collider, false);
+  }
+  for (std::size_t i : which) s.screen->SlidePuckToCentre(pieces[i].body);
+  s.Run(1.2);
+  std::vector<Vec2> at;
+  for (std::size_t i : which) at.push_back(s.screen->World().Position(pieces[i].body));
+  return at;
+}
+
+}  // namespace
+
+TEST(CarromScreen, PiecesPutBackNeverLandOnAnotherAndBothPhonesAgreeWhere) {
+  Screen one(1, "alice"), two(2, "bob");
+  const std::vector<std::size_t> which = {5, 11, 17};
+  const std::vector<Vec2> mine = PutBack(one, which), theirs = PutBack(two, which);
+  const float r = one.screen->Config().layout.piece.radius;
+  PhysicsWorld& world = one.screen->World();
+  for (std::size_t k = 0; k < which.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_LT(mine[k].Length(), 8 * r) << "stays around the centre " << mine[k].x << "," << mine[k].y;
+    // The other phone sees the board turned; the same place in its frame.
+    EXPECT_NEAR(theirs[k].x, -mine[k].x, 1e-4f);
+    EXPECT_NEAR(theirs[k].y, -mine[k].y, 1e-4f);
+    for (std::size_t o = 0; o < one.screen->Board().StartPieces().size(); ++o) {
+      if (o == which[k]) continue;
+      const Vec2 p = world.Position(one.screen->Board().StartPieces()[o].body);
+      EXPECT_GE((p - mine[k]).Length(), 2 * r - 1e-3f) << "piece " << o << " at " << p.x << "," << p.y;
+    }
+  }
 }
