@@ -1,7 +1,9 @@
 // Reads the carrom screen's objects into a board state for the view.
 #include "render/CarromBoardModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "engine/ui/Image.h"
@@ -16,6 +18,16 @@ constexpr float kPieceScale = 0.45f;   // a piece on the board
 constexpr float kStrikerScale = 0.4f;  // a striker on its base line
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// How far from `at` along the unit vector `dir` the square board of half size `half` ends.
+float ToEdge(Vec2 at, Vec2 dir, float half) {
+  float t = std::numeric_limits<float>::max();
+  if (dir.x > 1e-6f) t = std::min(t, (half - at.x) / dir.x);
+  if (dir.x < -1e-6f) t = std::min(t, (-half - at.x) / dir.x);
+  if (dir.y > 1e-6f) t = std::min(t, (half - at.y) / dir.y);
+  if (dir.y < -1e-6f) t = std::min(t, (-half - at.y) / dir.y);
+  return std::max(0.0f, t);
+}
 
 }  // namespace
 
@@ -79,10 +91,15 @@ bool CarromBoardModel::Read(const engine::App& app, BoardState& state) const {
 
   if (local != nullptr) {
     const Vec2 at = local->rect.anchoredPosition;
+    // Only the part of the guide over the playing surface: the line does not come back once out.
+    const float edge = layout_.halfSize - state.dotRadius;
     if (const auto* dots = local->FindChild("trajectoryDots"); dots != nullptr && dots->activeSelf())
       for (std::size_t i = 0; i < dots->childCount(); ++i)
-        if (const auto* d = dots->GetChild(i); d != nullptr && d->activeSelf() && !d->destroyed())
-          state.guideDots.push_back(d->rect.anchoredPosition);
+        if (const auto* d = dots->GetChild(i); d != nullptr && d->activeSelf() && !d->destroyed()) {
+          const Vec2 p = d->rect.anchoredPosition;
+          if (std::fabs(p.x) > edge || std::fabs(p.y) > edge) break;
+          state.guideDots.push_back(p);
+        }
     if (const auto* arrow = local->FindChild("arrow"); arrow != nullptr && arrow->activeSelf()) {
       // The arrow points along the guide (the shot's way) and grows with the pull.
       Vec2 dir{0, 1};
@@ -93,15 +110,22 @@ bool CarromBoardModel::Read(const engine::App& app, BoardState& state) const {
           break;
         }
       }
+      const float scale = std::fabs(arrow->rect.scale.x);
       state.arrowShown = true;
       state.arrowFrom = at;
       state.arrowDirection = dir;
-      state.arrowLength = layout_.striker.radius * 1.2f * std::fabs(arrow->rect.scale.x);
+      state.arrowLength = std::min(layout_.striker.radius * 1.2f * scale, ToEdge(at, dir, layout_.halfSize));
+      // The arrow's scale is 4 x pull + 1, and a pull of 1.5 is full force.
+      state.shotStrength = std::clamp((scale - 1.0f) / 6.0f, 0.0f, 1.0f);
     }
     state.sliderShown = true;
     state.sliderLeft = {layout_.sliderBottom.leftEnd.x, layout_.sliderBottom.leftEnd.y};
     state.sliderRight = {layout_.sliderBottom.rightEnd.x, layout_.sliderBottom.rightEnd.y};
-    state.sliderKnobX = at.x;
+    // The knob is the slider's own handle, which stays on its track while the striker runs.
+    const engine::GameObject* handle = root->FindChild("strikerMoverDown");
+    const float knob = handle != nullptr ? handle->rect.anchoredPosition.x : at.x;
+    state.sliderKnobX = std::clamp(knob, std::min(state.sliderLeft.x, state.sliderRight.x),
+                                   std::max(state.sliderLeft.x, state.sliderRight.x));
   }
   return true;
 }

@@ -227,6 +227,14 @@ struct Window::Impl {
       const Vec2 centre{state.arrowFrom.x + d.x * len / 2, state.arrowFrom.y + d.y * len / 2};
       const float angle = std::atan2(d.y, d.x) * 180.0f / 3.14159265f - 90.0f;
       painter->Quad(sprites.Get("match/arrow"), rectAt(centre, len * 0.125f, len / 2), {1, 0.89f, 0.6f, 0.95f}, angle);
+      // The strength of the shot as a share of full force, beside the striker across the line of
+      // the shot (clear of the guide and of the pulling finger), kept on the board.
+      const Vec2 label{state.arrowFrom.x - d.y * 0.34f, state.arrowFrom.y + d.x * 0.34f};
+      const float edge = state.halfSize - 0.2f;
+      const Vec2 at{std::clamp(label.x, -edge, edge), std::clamp(label.y, -edge, edge)};
+      const int percent = static_cast<int>(std::lround(state.shotStrength * 100));
+      painter->Text(std::to_string(percent) + "%", rectAt(at, 0.3f, 0.1f), 0.13f * cam.scale(), true,
+                    {1, 0.95f, 0.75f, 1}, TextAlignH::Centre, TextAlignV::Middle);
     }
   }
 

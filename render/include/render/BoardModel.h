@@ -29,10 +29,11 @@ struct BoardState {
   bool arrowShown = false;         // the aim arrow around the local striker
   Vec2 arrowFrom;
   Vec2 arrowDirection{0, 1};       // unit vector of the shot
-  float arrowLength = 0;
+  float arrowLength = 0;           // cut where the board ends
+  float shotStrength = 0;          // 0..1 of a full-force shot, while the arrow shows
   bool sliderShown = false;        // the local base-line slider
   Vec2 sliderLeft, sliderRight;
-  float sliderKnobX = 0;
+  float sliderKnobX = 0;           // on the track, wherever the striker runs
 };
 
 // Reads the board of one screen. Implementations look at the screen's objects; they keep no

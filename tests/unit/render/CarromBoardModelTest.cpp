@@ -1,6 +1,8 @@
 // The carrom screen's own objects read as the board the view draws.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "engine/runtime/App.h"
@@ -52,6 +54,7 @@ TEST(CarromBoardModel, ReadsPiecesStrikersAndTheAim) {
   // The aim: arrow and dots of the local striker, the arrow along the dots.
   engine::GameObject* striker = app.Find("Carrom/playerStriker");
   ASSERT_NE(striker, nullptr);
+  striker->rect.anchoredPosition = {0, -layout.baseLineY};  // on its base line, as when aiming
   const engine::Vec2 at = striker->rect.anchoredPosition;
   engine::GameObject* dots = striker->FindChild("trajectoryDots");
   ASSERT_NE(dots, nullptr);
@@ -68,6 +71,66 @@ TEST(CarromBoardModel, ReadsPiecesStrikersAndTheAim) {
   EXPECT_NEAR(state.arrowDirection.x, 1, 1e-4);
   EXPECT_NEAR(state.arrowDirection.y, 0, 1e-4);
   EXPECT_GT(state.arrowLength, 0);
+}
+
+TEST(CarromBoardModel, GuideStaysOnTheBoardKnobOnItsTrackAndTheStrengthIsRead) {
+  engine::ManualClock clock;
+  engine::App app(clock);
+  carrom::CarromLayout layout;
+  ASSERT_TRUE(carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout));
+  render::CarromBoardModel model(layout, [] { return 0; });
+  app.RegisterScene("Carrom", [&](engine::App& a) {
+    carrom::CarromScreenConfig config;
+    config.layout = layout;
+    carrom::CreateCarromScreen(a, config);
+  });
+  app.LoadScene("Carrom");
+  app.Frame();
+  engine::GameObject* striker = app.Find("Carrom/playerStriker");
+  engine::GameObject* handle = app.Find("Carrom/strikerMoverDown");
+  ASSERT_NE(striker, nullptr);
+  ASSERT_NE(handle, nullptr);
+  render::BoardState state;
+
+  // A shot aimed down past the near cushion: dots beyond the board are not drawn, nor is the arrow.
+  striker->rect.anchoredPosition = {0.3f, -1.42f};
+  engine::GameObject* dots = striker->FindChild("trajectoryDots");
+  dots->SetActive(true);
+  for (std::size_t i = 0; i < dots->childCount(); ++i) {
+    dots->GetChild(i)->SetActive(true);
+    dots->GetChild(i)->rect.anchoredPosition = {0.3f, -1.42f - 0.1f * static_cast<float>(i + 1)};
+  }
+  engine::GameObject* arrow = striker->FindChild("arrow");
+  arrow->SetActive(true);
+  struct Pull {
+    float scale, strength;
+  } pulls[] = {{1.0f, 0.0f}, {2.6f, 1.6f / 6}, {4.0f, 0.5f}, {7.0f, 1.0f}};
+  for (const Pull& p : pulls) {
+    SCOPED_TRACE(p.scale);
+    arrow->rect.scale = {p.scale, p.scale};
+    ASSERT_TRUE(model.Read(app, state));
+    EXPECT_NEAR(state.shotStrength, p.strength, 1e-4f);
+    ASSERT_FALSE(state.guideDots.empty());
+    for (const auto& d : state.guideDots) EXPECT_LE(std::fabs(d.y) + state.dotRadius, layout.halfSize + 1e-4f);
+    EXPECT_LT(state.guideDots.size(), dots->childCount());
+    EXPECT_NEAR(state.arrowDirection.y, -1, 1e-4f);
+    EXPECT_GE(state.arrowFrom.y + state.arrowDirection.y * state.arrowLength, -layout.halfSize - 1e-4f);
+  }
+
+  // The striker runs off along the board after a shot; the knob stays where the handle is.
+  struct Place {
+    float handleX, strikerX, knobX;
+  } places[] = {{0.2f, 1.7f, 0.2f},
+                {layout.sliderBottom.rightEnd.x, -1.8f, layout.sliderBottom.rightEnd.x},
+                {5.0f, 0.0f, layout.sliderBottom.rightEnd.x},
+                {-5.0f, 0.0f, layout.sliderBottom.leftEnd.x}};
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.handleX);
+    handle->rect.anchoredPosition = {p.handleX, layout.sliderBottom.leftEnd.y};
+    striker->rect.anchoredPosition = {p.strikerX, 0.4f};
+    ASSERT_TRUE(model.Read(app, state));
+    EXPECT_FLOAT_EQ(state.sliderKnobX, p.knobX);
+  }
 }
 
 }  // namespace
