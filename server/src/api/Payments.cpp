@@ -191,9 +191,15 @@ bool Api::SettleOrder(Db& d, const std::string& orderId, bool paid, std::string*
       }
     }
   }
-  // The friend who referred this player is rewarded at the first deposit.
+  // The friend who referred this player is rewarded at the first deposit, when it is a real one.
+  auto earlier = Query(d, "SELECT COUNT(*) FROM orders WHERE player_id = ? AND kind = 'deposit' AND status = 'SUCCESS'"
+                          " AND id != ?", player, orderId);
+  earlier.executeStep();
+  const bool first = earlier.getColumn(0).getInt() == 0;
+  earlier.reset();
+  const Paise least = static_cast<Paise>(def_.settings.referralMinDeposit * 100 + 0.5);
   auto ref = Query(d, "SELECT referrer_id FROM referrals WHERE player_id = ? AND rewarded = 0", player);
-  if (ref.executeStep()) {
+  if (first && amount >= least && ref.executeStep()) {
     const std::string referrer = ref.getColumn(0).getString();
     ref.reset();
     const Paise reward = static_cast<Paise>(def_.settings.referralReward * 100 + 0.5);
@@ -328,11 +334,21 @@ Response Api::Withdraw(const Request& r) {
   return InTransaction(db_, [&](Db& d) {
     const std::string self = Authed(d, r);
     const json profile = ProfileJson(d, self);
+    // Documents under review are not enough: the service pays out only to a verified person.
     if (profile["kycStatus"] == "notverified") throw Refusal("Please complete your KYC before withdrawing");
+    if (profile["kycStatus"] != "verified") throw Refusal("Your KYC is being verified, please try again later");
     if (to != "upi") {
-      auto st = Query(d, "SELECT bank_account, wallet_address FROM payout_details WHERE player_id = ?", self);
+      auto st = Query(d, "SELECT bank_account, wallet_address, bank_holder FROM payout_details WHERE player_id = ?", self);
       const bool have = st.executeStep() && !st.getColumn(to == "bank" ? 0 : 1).getString().empty();
       if (!have) throw Refusal(to == "bank" ? "Please add your bank details first" : "Please add your wallet details first");
+      if (to == "bank") {
+        const std::string holder = st.getColumn(2).getString();
+        st.reset();
+        auto pan = Query(d, "SELECT pan_name FROM players WHERE id = ?", self);
+        pan.executeStep();
+        if (!SameHolderName(holder, pan.getColumn(0).getString()))
+          throw Refusal("The account holder's name must be the name on your PAN");
+      }
     }
     {
       auto st = Query(d, "SELECT 1 FROM withdrawals WHERE player_id = ? AND status = 'PROCESSING'", self);

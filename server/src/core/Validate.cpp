@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace server {
 namespace {
@@ -49,6 +50,38 @@ bool ValidIfsc(const std::string& i) {
 
 bool ValidAccountNumber(const std::string& a) {
   return a.size() >= 6 && a.size() <= 20 && AllOf(a, 0, a.size(), IsDigit);
+}
+
+namespace {
+std::vector<std::string> NameWords(const std::string& name) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : name + " ") {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == ' ' || c == '.' || c == '\t') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += static_cast<char>(c < 0x80 ? std::toupper(c) : c);
+    }
+  }
+  return words;
+}
+}  // namespace
+
+bool SameHolderName(const std::string& a, const std::string& b) {
+  const auto x = NameWords(a), y = NameWords(b);
+  if (x.empty() || x.size() != y.size()) return false;
+  bool written = false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i] == y[i] && x[i].size() > 1) {
+      written = true;
+      continue;
+    }
+    const bool initial = (x[i].size() == 1 && y[i].front() == x[i].front()) || (y[i].size() == 1 && x[i].front() == y[i].front());
+    if (!initial) return false;
+  }
+  return written;
 }
 
 }  // namespace server

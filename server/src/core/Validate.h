@@ -21,5 +21,9 @@ bool ValidUpiId(const std::string& upi);
 bool ValidIfsc(const std::string& ifsc);
 // Six to twenty digits.
 bool ValidAccountNumber(const std::string& account);
+// The same person's name as two documents write it: letter case, extra spaces and dots do not
+// count; the words come in the same order and number; a single letter stands for any word it
+// begins ("A. K. Sharma" is "Anil Kumar Sharma"); at least one word is written out on both.
+bool SameHolderName(const std::string& a, const std::string& b);
 
 }  // namespace server

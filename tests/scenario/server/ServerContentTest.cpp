@@ -48,6 +48,12 @@ TEST_F(Content, SeededCatalogueHasCarromFirstWithTheClientsFieldTypes) {
   Reply coupons = c.Get("/api/v1/players/couponlist/bonus", a.token);
   ASSERT_GE(coupons.data().size(), 3u);
   EXPECT_TRUE(coupons.data()[0]["minAmount"].is_number());
+  // A hidden coupon stays in the catalogue: the client leaves it off its list but needs it to
+  // match a code typed in.
+  int hidden = 0;
+  for (const auto& coupon : coupons.data())
+    if (coupon["showToAll"] == false && coupon["active"] == true) ++hidden;
+  EXPECT_EQ(hidden, 1) << coupons.body;
 }
 
 TEST_F(Content, PollsVoteOnceThenPolled) {

@@ -177,6 +177,11 @@ TEST_F(Payments, KycThenWithdrawalWithOnePendingAtATime) {
   json p = Wallet(a);
   EXPECT_EQ(p["panStatus"], "processing");
   EXPECT_EQ(p["kycStatus"], "processing");
+  // Numbers that merely pass the format check are no verified person.
+  EXPECT_EQ(c.PostForm("/api/v1/players/withdraw/request", upi, a.token).error(),
+            "Your KYC is being verified, please try again later");
+  ASSERT_TRUE(c.PostForm("/dev/kyc/verify?playerId=" + a.id + "&doc=pan", {}).success());
+  EXPECT_FALSE(c.PostForm("/api/v1/players/withdraw/request", upi, a.token).success()) << "the Aadhaar is still in review";
   ASSERT_TRUE(c.PostForm("/dev/kyc/verify?playerId=" + a.id + "&doc=all", {}).success());
   p = Wallet(a);
   EXPECT_EQ(p["panStatus"], "verified");
@@ -217,8 +222,18 @@ TEST_F(Payments, ReferralRewardAtTheFriendsFirstDeposit) {
   ASSERT_TRUE(c.PostForm("/api/v1/players/refer", {{"referId", code}}, friendPlayer.token).success());
   EXPECT_FALSE(c.PostForm("/api/v1/players/refer", {{"referId", code}}, friendPlayer.token).success()) << "once";
   EXPECT_EQ(Wallet(a)["refer_count"], 1);
-  Reply order = c.PostForm("/api/v1/payments/acos/payin", {{"amount", "100"}, {"note", "Add Money"}}, friendPlayer.token);
-  ASSERT_TRUE(c.PostForm("/dev/orders/settle?orderId=" + order.data()["id"].get<std::string>() + "&outcome=pay", {}).success());
+  auto deposit = [&](const Player& who, const std::string& amount) {
+    Reply order = c.PostForm("/api/v1/payments/acos/payin", {{"amount", amount}, {"note", "Add Money"}}, who.token);
+    ASSERT_TRUE(c.PostForm("/dev/orders/settle?orderId=" + order.data()["id"].get<std::string>() + "&outcome=pay", {}).success());
+  };
+  // A first deposit of ₹1 earns the referrer nothing, and neither does a bigger one after it.
+  Player small = s.SignUp("919100000004");
+  ASSERT_TRUE(c.PostForm("/api/v1/players/refer", {{"referId", code}}, small.token).success());
+  deposit(small, "1");
+  deposit(small, "100");
+  EXPECT_EQ(Wallet(a)["bonus"], 50);
+  // A first deposit of the least amount (₹100) earns it.
+  deposit(friendPlayer, "100");
   json w = Wallet(a);
   EXPECT_EQ(w["bonus"], 60);
   EXPECT_EQ(w["refrer_amount_total"], 10);
@@ -226,6 +241,47 @@ TEST_F(Payments, ReferralRewardAtTheFriendsFirstDeposit) {
   ASSERT_EQ(mine.data().size(), 1u);
   EXPECT_EQ(mine.data()[0]["amount"], "10");
   EXPECT_TRUE(mine.data()[0]["referer_playerId"].contains("firstName"));
+}
+
+TEST_F(Payments, BankWithdrawalOnlyToAnAccountInThePanHoldersName) {
+  const std::string quick = [&] {
+    const Reply list = c.Get("/api/v1/players/tournaments", a.token);
+    for (const auto& row : list.data())
+      if (row["name"] == "Carrom Quick") return row["_id"].get<std::string>();
+    return std::string();
+  }();
+  s.Seat("room-b", quick, a);
+  ASSERT_TRUE(c.PostForm("/api/v1/players/debit", {{"amount", "10"}, {"gameId", "room-b"}, {"note", "Play"}, {"logType", "join"}}, a.token).success());
+  ASSERT_TRUE(c.PostForm("/api/v1/players/credit", {{"amount", "18"}, {"gameId", "room-b"}, {"note", "Win"}, {"logType", "won"},
+                                                     {"gameStatus", "WON"}, {"tournamentId", quick}, {"adminCommision", "2"}}, a.token).success());
+  s.Advance(8000);
+  s.service().SettleDue();
+  ASSERT_TRUE(c.PostForm("/api/v1/players/profile/pan", {{"panName", "Anil Kumar Sharma"}, {"panNumber", "ABCDE1234F"}}, a.token).success());
+  ASSERT_TRUE(c.PostForm("/api/v1/players/profile/aadhaar", {{"aadharName", "Anil Kumar Sharma"}, {"aadharNumber", "123456789012"}}, a.token).success());
+  ASSERT_TRUE(c.PostForm("/dev/kyc/verify?playerId=" + a.id + "&doc=all", {}).success());
+  struct Case {
+    const char* holder;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"Anil Kumar Sharma", true},   {"  anil   KUMAR sharma ", true}, {"A. K. Sharma", true},
+      {"Anil K Sharma", true},       {"A.K.Sharma", true},             {"Sharma Anil Kumar", false},
+      {"Anil Sharma", false},        {"A K S", false},                 {"Sunil Kumar Sharma", false},
+      {"Anil Kumar Sharma Jr", false}, {"Asha", false},
+  };
+  for (const auto& cs : cases) {
+    ASSERT_TRUE(c.PostForm("/api/v1/players/bank", {{"bankAddress", " "}, {"bankIfc", "SBIN0001234"}, {"bankName", "SBI"},
+                                                    {"bankAccount", "12345678"}, {"bankAccountHolder", cs.holder}}, a.token).success());
+    Reply r = c.PostForm("/api/v1/players/withdraw/request", {{"amount", "10"}, {"note", "Bank withdraw request"}, {"to", "bank"}}, a.token);
+    if (!cs.accepted) {
+      EXPECT_EQ(r.error(), "The account holder's name must be the name on your PAN") << cs.holder;
+      continue;
+    }
+    ASSERT_TRUE(r.success()) << cs.holder << " " << r.body;
+    // Returned, so the next case finds the winnings and no pending request.
+    ASSERT_TRUE(c.PostForm("/dev/withdrawals/settle?id=" + r.data()["_id"].get<std::string>() + "&outcome=reject", {}).success());
+  }
+  EXPECT_EQ(Wallet(a)["winings"], 18);
 }
 
 }  // namespace
