@@ -22,6 +22,7 @@
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "realtime/TestSocketIO.h"
+#include "social/SocialPanels.h"
 #include "render/CarromBoardModel.h"
 #include "render/OverlayMirror.h"
 
@@ -129,6 +130,7 @@ Client::Client(ClientOptions options) : options_(std::move(options)) {
   os_ = std::make_unique<engine::DesktopOsServices>(app_->mainQueue(), osOptions);
   google_ = std::make_unique<engine::DesktopGoogleSignIn>(app_->mainQueue(), engine::DesktopTestAccount(settings_));
   storeUpdates_ = std::make_unique<engine::DesktopStoreUpdates>(app_->mainQueue());
+  push_ = std::make_unique<engine::DesktopPushMessaging>(app_->mainQueue(), settings_);
   layouts_.SetSpriteResolver([this](const std::string& name) { return sprites_.Get(name); });
   RegisterScreens();
 }
@@ -165,6 +167,10 @@ void Client::RegisterScreens() {
   lobby.stateLookupUrl = settings_.Get("reverseGeocodingUrl");
   lobby.states = {"Maharashtra", "Karnataka", "Gujarat", "Rajasthan", "Uttar Pradesh", "West Bengal",
                   "Bihar", "Madhya Pradesh", "Kerala", "Punjab", "Haryana", "Delhi"};
+  social::SocialDef social;
+  social.fileStoreBase = settings_.FileStoreBase();
+  social.push = push_.get();
+  lobby.panels.Merge(social::SocialPanels(std::move(social)));
   lobby::RegisterLobbyScreens(*app_, lobby);
   // The match screen with its seat, names, preferences and sounds from the long-lived objects.
   app_->RegisterScene("Carrom", [this](engine::App& app) {

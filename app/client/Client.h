@@ -9,6 +9,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/os/GoogleSignIn.h"
 #include "engine/os/OsServices.h"
+#include "engine/os/PushMessaging.h"
 #include "engine/os/StoreUpdates.h"
 #include "engine/net/http/HttpClient.h"
 #include "engine/runtime/App.h"
@@ -68,6 +69,7 @@ class Client {
   std::unique_ptr<engine::OsServices> os_;
   std::unique_ptr<engine::GoogleSignIn> google_;
   std::unique_ptr<engine::StoreUpdates> storeUpdates_;
+  std::unique_ptr<engine::PushMessaging> push_;
   engine::ui::LayoutLibrary layouts_;
   render::AssetSprites sprites_{engine::ui::AssetDir()};
   std::unique_ptr<render::Window> window_;

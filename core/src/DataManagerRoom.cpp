@@ -68,8 +68,9 @@ void DataManager::BonusDebitAmount(const std::string& amount, const std::string&
 }
 
 void DataManager::BonusDebitAmount_Credit(const std::string& amount, const std::string& note,
-                                          const std::string& logType) {
-  SendMovement(BonusCreditRequest(amount, note, logType));
+                                          const std::string& logType,
+                                          std::function<void(const BackendAnswer&)> onAnswer) {
+  SendMovement(BonusCreditRequest(amount, note, logType), std::move(onAnswer));
 }
 
 void DataManager::RefundAmount(const std::string& amount, const std::string& gameId, const std::string& note,

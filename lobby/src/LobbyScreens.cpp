@@ -82,7 +82,7 @@ void RegisterLobbyScreens(engine::App& app, const LobbyScreensDef& def) {
   });
   app.RegisterScene(kMainScreen, [def](engine::App& a) {
     auto* root = Root(a, def, kMainScreen);
-    root->AddComponent<MainMenuManager>(MainMenuDef{def.layouts, def.os, def.rooms, def.secondsOfDay, def.random});
+    root->AddComponent<MainMenuManager>(MainMenuDef{def.layouts, def.os, def.rooms, def.secondsOfDay, def.random, def.panels});
     AddServiceChecks(root, def);
     AddPullRefresh(root);
   });

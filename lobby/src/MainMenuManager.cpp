@@ -105,6 +105,7 @@ void MainMenuManager::Awake() {
   if (Instance == nullptr) Instance = this;
   parentObj = gameObject()->Find("parentObj");
   BindControls();
+  for (const auto& attach : def_.panels.attach) attach(*this);
   if (def_.rooms.attachLobby) def_.rooms.attachLobby(this);
   Getdata();
   TopBarDataSet();
@@ -151,15 +152,15 @@ void MainMenuManager::BindControls() {
   OnClick(root, "header/Top_Notification_ButtonClick", [this] {
     ButtonClick();
     engine::Log().Line("Notification Button Click");
-    OpenPlaceholder("Notifications");
+    OpenNamed("Notifications", "Notifications");
   });
   OnClick(root, "header/Top_Winner_ButtonClick", [this] {
     ButtonClick();
-    OpenPlaceholder("Leaderboard");
+    OpenNamed("Leaderboard", "Leaderboard");
   });
   OnClick(root, "header/Top_Edit_Account", [this] {
     ButtonClick();
-    OpenPlaceholder("Profile");
+    OpenNamed("Profile", "Profile");
   });
   OnClick(root, "homeView/RefreshButtonClick", [this] { RefreshButtonClick(); });
   OnClick(root, "accountPanel/Account_Setting_ButtonClick", [this] { Account_Setting_ButtonClick(); });
@@ -191,7 +192,10 @@ void MainMenuManager::TopBarDataSet() {
   const std::string picture = dm->prefs().GetString(core::prefkey::kProfileURL);
   if (auto* img = Part<engine::ui::Image>(root, "header/profileTopImg")) {
     dm->profileTopImg = img;
-    if (!picture.empty()) dm->LoadProfileImage(picture, img);
+    if (!builtInPicture_) builtInPicture_ = img->sprite;
+    // A chosen avatar shows even without an account picture; giving it up shows the built-in one.
+    if (picture.empty() && !dm->selectedAvatarSprite) img->sprite = builtInPicture_;
+    else dm->LoadProfileImage(picture, img);
   }
   engine::Log().Line("Profile picture: ", picture);
   const auto& p = dm->playerData;
@@ -218,7 +222,7 @@ void MainMenuManager::UpdateAccountBalance() {
 void MainMenuManager::AllPanelOff() {
   GetNotifications();
   auto* root = gameObject();
-  for (const char* p : {"accountPanel", "lobbyPanel", "settingPanel"}) SetActive(root, p, false);
+  for (const char* p : {"accountPanel", "lobbyPanel", "settingPanel", "dailyRewardPanel"}) SetActive(root, p, false);
   SetActive(root, "homeView", false);
 }
 
@@ -271,7 +275,10 @@ void MainMenuManager::BottomMenuButtons(const std::string& tab) {
     AllPanelOff();
     SetActive(gameObject(), "accountPanel", true);
     UpdateAccountBalance();
-  } else if (tab == "AddCash" || tab == "Referrals" || tab == "Rewards") {
+  } else if (tab == "Rewards") {
+    AllPanelOff();
+    OpenNamed("DailyReward", tab);
+  } else if (tab == "AddCash" || tab == "Referrals") {
     AllPanelOff();
     OpenPlaceholder(tab);
   } else {
@@ -370,6 +377,14 @@ void MainMenuManager::ClosePanel(engine::GameObject* panel) {
   std::erase(screenObj, panel);
   engine::Destroy(panel);
   TopBarDataSet();
+}
+
+void MainMenuManager::OpenNamed(const std::string& name, const std::string& placeholderTitle) {
+  if (auto it = def_.panels.openers.find(name); it != def_.panels.openers.end() && it->second) {
+    it->second(*this);
+    return;
+  }
+  OpenPlaceholder(placeholderTitle);
 }
 
 engine::GameObject* MainMenuManager::OpenPlaceholder(const std::string& title) {

@@ -189,7 +189,9 @@ class DataManager : public engine::SingleInstance<DataManager> {
                    const std::string& logType);
   void BonusDebitAmount(const std::string& amount, const std::string& gameId, const std::string& note,
                         const std::string& logType);
-  void BonusDebitAmount_Credit(const std::string& amount, const std::string& note, const std::string& logType);
+  // onAnswer (optional) sees the service's answer.
+  void BonusDebitAmount_Credit(const std::string& amount, const std::string& note, const std::string& logType,
+                               std::function<void(const BackendAnswer&)> onAnswer = {});
   // The log type is not sent: a reverse always books "refund".
   void RefundAmount(const std::string& amount, const std::string& gameId, const std::string& note,
                     const std::string& logType = "refund");

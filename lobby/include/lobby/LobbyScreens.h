@@ -10,6 +10,7 @@
 #include "engine/os/StoreUpdates.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Layout.h"
+#include "lobby/LobbyPanels.h"
 #include "lobby/RoomPort.h"
 
 namespace lobby {
@@ -27,6 +28,7 @@ struct LobbyScreensDef {
   std::function<int()> secondsOfDay;                  // null: the device clock
   std::function<int(int, int)> random;                // null: the device's
   bool loginTestMode = false;                         // developer builds only
+  LobbyPanels panels;                                 // the lobby's panels of other folders
 };
 
 // Registers "Studio", "Splash", "Login" and "Main". The def's pointers must outlive the app.

@@ -12,6 +12,7 @@
 #include "engine/os/OsServices.h"
 #include "engine/runtime/Behaviour.h"
 #include "engine/ui/Layout.h"
+#include "lobby/LobbyPanels.h"
 #include "lobby/RoomPort.h"
 
 namespace lobby {
@@ -50,6 +51,7 @@ struct MainMenuDef {
   RoomPort rooms;                                // the real-time side; empty members do nothing
   std::function<int()> secondsOfDay;             // local time of day; null: the device clock
   std::function<int(int, int)> random;           // null: the device's
+  LobbyPanels panels;                            // panels of other folders, by name
 };
 
 class MainMenuManager : public engine::Behaviour {
@@ -125,6 +127,8 @@ class MainMenuManager : public engine::Behaviour {
 
   // A plain panel for the parts of the lobby that are not built yet.
   engine::GameObject* OpenPlaceholder(const std::string& title);
+  // Opens the panel registered under `name` (def().panels), else the placeholder titled so.
+  void OpenNamed(const std::string& name, const std::string& placeholderTitle);
   // Opens a template under parentObj and lists it in screenObj.
   engine::GameObject* OpenPanel(const std::string& templateName);
   void ClosePanel(engine::GameObject* panel);
@@ -151,6 +155,8 @@ class MainMenuManager : public engine::Behaviour {
   void OpenProfilePage();
 
   const MainMenuDef& def() const { return def_; }
+  // The lobby's record requests; answers are dropped once the lobby has gone.
+  core::PlayerRecord& record() { return record_; }
 
  private:
   void BindControls();
@@ -167,6 +173,7 @@ class MainMenuManager : public engine::Behaviour {
 
   MainMenuDef def_;
   core::PlayerRecord record_;
+  engine::SpriteRef builtInPicture_;  // the header picture as the layout has it
 };
 
 }  // namespace lobby

@@ -34,6 +34,7 @@
 #include "render/OverlayMirror.h"
 #include "render/Sprites.h"
 #include "render/UiLayout.h"
+#include "social/SocialPanels.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ struct Screens {
     def.longLived = [this](engine::App& a) { core::CreateCoreObjects(a, Core()); };
     def.states = {"Maharashtra", "West Bengal"};
     def.secondsOfDay = [] { return 12 * 3600 + 30; };
+    def.panels.Merge(social::SocialPanels({}));
     lobby::RegisterLobbyScreens(*app, def);
     app->RegisterScene("Carrom", [this](engine::App& a) {
       core::CreateCoreObjects(a, Core());
@@ -214,6 +216,75 @@ struct Screens {
     }
   }
 };
+
+// Rows of `templ` under `parent` with the longest texts they are given, as the lists build them.
+void FillRows(Screens& s, const std::string& parent, const char* templ, int rows,
+              const std::map<std::string, std::string>& texts, float step) {
+  engine::GameObject* p = s.app->Find(parent);
+  ASSERT_NE(p, nullptr) << parent;
+  for (int i = 0; i < rows; ++i) {
+    auto* row = s.layouts.Instantiate(templ, p);
+    ASSERT_NE(row, nullptr) << templ;
+    row->rect.anchorMin = row->rect.anchorMax = {0.5f, 1};
+    row->rect.pivot = {0.5f, 1};
+    row->rect.anchoredPosition = {0, -step * static_cast<float>(i)};
+    for (const auto& [path, text] : texts)
+      if (auto* t = row->Find(path) ? row->Find(path)->GetComponent<engine::ui::Text>() : nullptr) t->text = text;
+  }
+  p->rect.size.y = step * static_cast<float>(rows);
+}
+
+// Every panel the lobby opens from other folders, filled with long texts, then closed again.
+void CheckLobbyPanels(Screens& s, std::vector<std::string>& faults) {
+  auto* menu = lobby::MainMenuManager::Instance;
+  auto each = [&](const char* name, const std::function<void(engine::GameObject*)>& fill) {
+    const std::size_t open = menu->screenObj.size();
+    menu->OpenNamed(name, name);
+    s.Frames(2);
+    ASSERT_EQ(menu->screenObj.size(), open + 1) << name << " did not open";
+    engine::GameObject* panel = menu->screenObj.back();
+    if (fill) fill(panel);
+    s.Frames(1);
+    s.CheckPanels(std::string("Main/") + name, "Main/parentObj/" + panel->name(), faults);
+    menu->ClosePanel(panel);
+    s.Frames(1);
+  };
+  each("Profile", [&](engine::GameObject* p) {
+    auto set = [&](const char* path, const char* text) {
+      if (auto* t = p->Find(path) ? p->Find(path)->GetComponent<engine::ui::Text>() : nullptr) t->text = text;
+    };
+    set("statsBox/totalPlayedGameTxt", "\u20B9 123456.75");
+    set("statsBox/totalWonPlayedGameTxt", "12345");
+    set("referralMsgTxt", "Invalid Refer Code");
+    set("otpScreenObj/timerTxt", "29S");
+    set("otpScreenObj/errorOTPTxt", "Too many wrong codes, please ask for a new code");
+  });
+  each("EditProfile", [&](engine::GameObject* p) {
+    if (auto* t = p->Find("msg")->GetComponent<engine::ui::Text>())
+      t->text = "Please enter a valid DOB in the format DD-MM-YYYY";
+    auto* state = p->Find("fields/row_State/stateInput")->GetComponent<engine::ui::Dropdown>();
+    state->SetValue(static_cast<int>(state->options.size()) - 1);
+    for (auto& o : state->options)
+      if (o.size() > state->caption().size()) state->SetValue(static_cast<int>(&o - state->options.data()));
+  });
+  each("Notifications", [&](engine::GameObject* p) {
+    p->Find("scrollObj")->SetActive(true);
+    FillRows(s, "Main/parentObj/NotificationListPanel/scrollObj/scrollParent", "panels/NotiBar", 4,
+             {{"titleTxt", "Festival Carrom Cup: play the weekend rounds and win a share of the ..."},
+              {"middleTitleTxt", "Every match of the festival cup counts towards the weekend table; the top ten "
+                                 "players share the prize and a bonus ..."}},
+             162);
+  });
+  each("Leaderboard", [&](engine::GameObject*) {
+    FillRows(s, "Main/parentObj/LeaderBoardListPanel/scrollObj/playerDetailsPrefabParent", "panels/LeaderRow", 12,
+             {{"position", "20"}, {"name", "Venkataraman S"}, {"balance", "123456.75"}}, 112);
+  });
+  each("RankList", [&](engine::GameObject* p) {
+    p->Find("scrollObj")->SetActive(true);
+    FillRows(s, "Main/parentObj/RankListPanel/scrollObj/scrollParent", "panels/RankBar", 10,
+             {{"position", "10"}, {"name", "Venkataraman Subramaniam"}}, 112);
+  });
+}
 
 TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
   Screens s;
@@ -308,6 +379,7 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       s.CheckPanels("Main/withdrawals", "Main/parentObj/WithdrawListPanel", faults);
       while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
       s.Frames(1);
+      CheckLobbyPanels(s, faults);
     }
     if (std::string(e.screen) == "Carrom") {
       engine::GameObject* result = s.app->Find("MatchWinManager");
