@@ -22,6 +22,7 @@
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "realtime/TestSocketIO.h"
+#include "rewards/RewardPanels.h"
 #include "social/SocialPanels.h"
 #include "render/CarromBoardModel.h"
 #include "render/OverlayMirror.h"
@@ -171,6 +172,7 @@ void Client::RegisterScreens() {
   social.fileStoreBase = settings_.FileStoreBase();
   social.push = push_.get();
   lobby.panels.Merge(social::SocialPanels(std::move(social)));
+  lobby.panels.Merge(rewards::RewardPanels({}));
   lobby::RegisterLobbyScreens(*app_, lobby);
   // The match screen with its seat, names, preferences and sounds from the long-lived objects.
   app_->RegisterScene("Carrom", [this](engine::App& app) {

@@ -746,6 +746,30 @@ void Logos() {
 
 }  // namespace
 
+// The prize wheel: one white slice of an eighth, pointing up from the centre of a square (the
+// screen tints and turns eight copies of it), and the pointer over the wheel.
+void WheelParts() {
+  {
+    const int S = 256;
+    const float m = S / 2.0f, r = m - 4, half = kPi / 8, far = 2.0f * S;
+    Canvas c(S, S);
+    const auto slice = Intersect(Circle(m, m, r), Polygon({{m, m}, {m - far * std::tan(half), m - far}, {m + far * std::tan(half), m - far}}));
+    c.Fill(slice, kWhite);
+    // Darker edges, so the tinted slices read as separate segments.
+    for (float side : {-1.0f, 1.0f})
+      c.Fill(Intersect(slice, Segment(m, m, m + side * r * std::sin(half), m - r * std::cos(half), 2.0f)), Hex("#D0D0D0"));
+    c.Fill(Intersect(slice, Ring(m, m, r - 3, 3)), Hex("#E8E8E8"));
+    Save(c, "images/rewards/wedge.png");
+  }
+  {
+    Canvas c(64, 64);
+    c.Fill(Polygon({{10, 10}, {54, 10}, {32, 58}}), kGoldDark);
+    c.Fill(Polygon({{16, 14}, {48, 14}, {32, 50}}), kGold);
+    c.Fill(Circle(32, 22, 5), kGoldLight);
+    Save(c, "images/rewards/pointer.png");
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: vantrelo-artgen ASSETS_DIR [OUT_DIR]\n");
@@ -767,6 +791,7 @@ int main(int argc, char** argv) {
   Panels();
   Rings();
   MatchParts();
+  WheelParts();
   Logos();
   IMG_Quit();
   SDL_Quit();

@@ -34,6 +34,9 @@
 #include "render/OverlayMirror.h"
 #include "render/Sprites.h"
 #include "render/UiLayout.h"
+#include "rewards/RewardPanels.h"
+#include "rewards/RewardPanelsInternal.h"
+#include "rewards/SpinManager.h"
 #include "social/SocialPanels.h"
 
 namespace {
@@ -166,6 +169,7 @@ struct Screens {
     def.states = {"Maharashtra", "West Bengal"};
     def.secondsOfDay = [] { return 12 * 3600 + 30; };
     def.panels.Merge(social::SocialPanels({}));
+    def.panels.Merge(rewards::RewardPanels({}));
     lobby::RegisterLobbyScreens(*app, def);
     app->RegisterScene("Carrom", [this](engine::App& a) {
       core::CreateCoreObjects(a, Core());
@@ -279,6 +283,36 @@ void CheckLobbyPanels(Screens& s, std::vector<std::string>& faults) {
     FillRows(s, "Main/parentObj/LeaderBoardListPanel/scrollObj/playerDetailsPrefabParent", "panels/LeaderRow", 12,
              {{"position", "20"}, {"name", "Venkataraman S"}, {"balance", "123456.75"}}, 112);
   });
+  // The Rewards tab with its calendar; the wheel screen over it; the reward dialog.
+  menu->BottomMenuButtons("Rewards");
+  s.Frames(2);
+  s.CheckPanels("Main/rewards", "Main/dailyRewardPanel", faults);
+  if (auto* strip = s.app->Find("Main/dailyRewardPanel/dateStrip"); strip && strip->childCount() > 0) {
+    auto* box = strip->GetChild(0);
+    for (const char* part : {"spinObj", "timerObj", "collectObj"}) box->Find(part)->SetActive(true);
+    box->Find("spinObj")->SetActive(false);
+    s.CheckPanels("Main/rewards/countdown box", "Main/dailyRewardPanel/dateStrip", faults);
+  }
+  s.app->Find("Main/spinWheelScreen")->SetActive(true);
+  s.Frames(1);
+  if (auto* msg = s.app->Find("Main/spinWheelScreen/msgTxt")) msg->GetComponent<engine::ui::Text>()->text =
+      "Spin reward already claimed, come back later";
+  // Mid-spin: the labels at every angle they pass.
+  if (auto* spin = rewards::SpinManager::Instance) {
+    (void)spin->wheel->Spin({});
+    for (int k = 0; k < 6; ++k) {
+      s.Frames(20);
+      for (auto& f : s.Check("Main/wheel")) faults.push_back(f);
+    }
+    while (spin->wheel->spinning()) s.Frames(30);
+  }
+  s.app->Find("Main/spinWheelScreen")->SetActive(false);
+  rewards::OpenRewardDialog(5);
+  s.Frames(1);
+  s.CheckPanels("Main/spin dialog", "Main/parentObj/SpinDialogPanel", faults);
+  menu->ClosePanel(menu->screenObj.back());
+  menu->BottomMenuButtons("Home");
+  s.Frames(1);
   each("RankList", [&](engine::GameObject* p) {
     p->Find("scrollObj")->SetActive(true);
     FillRows(s, "Main/parentObj/RankListPanel/scrollObj/scrollParent", "panels/RankBar", 10,
