@@ -8,6 +8,7 @@
 #include "social/ProfileRules.h"
 #include "social/RankListPanel.h"
 
+#include <algorithm>
 #include <random>
 
 namespace social {

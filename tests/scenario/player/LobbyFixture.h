@@ -56,8 +56,8 @@ class LobbyFixture : public ::testing::Test {
     url = service->BaseUrl();
   }
   void TearDown() override {
+    http.reset();  // no answer may arrive while the objects go
     app.reset();
-    http.reset();
     if (service) service->Stop();
     fs::remove_all(dir);
   }
@@ -75,9 +75,15 @@ class LobbyFixture : public ::testing::Test {
 
   // The lobby with `panels`, its record and its first answers in.
   void OpenLobby(lobby::LobbyPanels panels) {
+    MakeApp();
+    LoadLobby(std::move(panels));
+  }
+  void MakeApp() {
     app = std::make_unique<engine::App>(clock);
     http = std::make_unique<engine::HttpClient>(app->mainQueue());
     os = std::make_unique<engine::RecordingOsServices>(app->mainQueue());
+  }
+  void LoadLobby(lobby::LobbyPanels panels) {
     lobby::LobbyScreensDef def;
     def.layouts = &layouts;
     def.os = os.get();

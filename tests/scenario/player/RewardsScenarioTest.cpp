@@ -26,8 +26,8 @@ class Rewards : public LobbyFixture {
   }
   // A start of the program: a new app around the same store.
   void Launch() {
+    http.reset();  // no answer may arrive while the objects go
     app.reset();
-    http.reset();
     rewards::RewardsDef def;
     def.clock = [this] { return wall; };
     def.seed = 11;

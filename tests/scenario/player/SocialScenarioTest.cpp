@@ -4,6 +4,8 @@
 
 #include "LobbyFixture.h"
 #include "core/PrefKeys.h"
+#include "engine/log/DebugLog.h"
+#include "engine/os/PushMessaging.h"
 #include "social/EditProfile.h"
 #include "social/EditProfileUP.h"
 #include "social/NotificationListPanel.h"
@@ -391,6 +393,34 @@ TEST_F(Social, EmptyRankingsSayWhy) {
   Press("Main/parentObj/LeaderBoardListPanel/RankButtonClick");
   ASSERT_TRUE(Until([&] { return Shown("Main/parentObj/RankListPanel/noPlayerTxt") == "No Player avaliable"; }));
   EXPECT_FALSE(Active("Main/parentObj/RankListPanel/scrollObj"));
+}
+
+TEST_F(Social, PushRegistrationOnlyLogsAndNeverTheToken) {
+  StartService();
+  SignIn("9811100001");
+  MakeApp();
+  engine::RecordingPushMessaging push(app->mainQueue());
+  social::SocialDef def;
+  def.push = &push;
+  LoadLobby(social::SocialPanels(def));
+  EXPECT_TRUE(push.Subscribed()) << "the lobby registers for push messages";
+  const auto since = engine::Log().Lines().empty() ? 0 : engine::Log().Lines().back().number + 1;
+  push.AnnounceToken("device-token-7f3a9c");
+  push.Deliver({"sender-42", "Cup", "Play now", {}});
+  Settle();
+  std::string lines;
+  for (const auto& l : engine::Log().Lines(since)) lines += l.text + "\n";
+  EXPECT_NE(lines.find("Received a new push registration token"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("Recevied a new Message From : sender-42"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("device-token-7f3a9c"), std::string::npos) << "the token reached the log";
+  EXPECT_EQ(menu().screenObj.size(), 0u) << "a push message opens nothing";
+  app->LoadScene("Main");
+  Frame();
+  EXPECT_TRUE(push.Subscribed());
+  Settle();
+  http.reset();
+  app.reset();
+  EXPECT_FALSE(push.Subscribed()) << "the lobby gone, nothing is delivered";
 }
 
 }  // namespace
