@@ -395,6 +395,55 @@ TEST_F(Social, EmptyRankingsSayWhy) {
   EXPECT_FALSE(Active("Main/parentObj/RankListPanel/scrollObj"));
 }
 
+TEST_F(Social, ReferralCodeAppliedOnceAndTheShareTextCarriesTheLinkAndOwnCode) {
+  Open();
+  const roomscenario::Account friendAccount = roomscenario::SignIn(url, "919811100009");
+  const auto friendProfile = roomscenario::HttpGet(url + "/api/v1/players/profile", friendAccount.token).body["data"];
+  const std::string friendCode = friendProfile["refer_code"];
+  dm().appLink = "https://vantrelo.example/get";
+  Press("Main/header/Top_Edit_Account");
+  Press(std::string(kPage) + "Refer_ButtonClick");
+  const auto shared = os->CallsNamed("ShareText");
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].argument, "Download Latest Quellix Vantrelo apk from Link Here : \n\nhttps://vantrelo.example/get"
+                                " \n\nUse this referral code :" + dm().playerData.refer_code);
+  EXPECT_FALSE(dm().playerData.refer_code.empty());
+
+  // A code nobody has, then the player's own: both refused with the page's one message.
+  for (const std::string code : {std::string("NOSUCHCODE"), dm().playerData.refer_code}) {
+    Type(std::string(kPage) + "referralInput", code);
+    Press(std::string(kPage) + "RefferSendButtonClick");
+    ASSERT_TRUE(Until([&] { return Shown(std::string(kPage) + "referralMsgTxt") == "Invalid Refer Code"; })) << code;
+    Frames(3.1);
+    EXPECT_EQ(Shown(std::string(kPage) + "referralMsgTxt"), "");
+  }
+  // A friend's code is taken without a word; a second one is not.
+  Type(std::string(kPage) + "referralInput", friendCode);
+  Press(std::string(kPage) + "RefferSendButtonClick");
+  Settle();
+  EXPECT_EQ(Shown(std::string(kPage) + "referralMsgTxt"), "");
+  Press(std::string(kPage) + "RefferSendButtonClick");
+  ASSERT_TRUE(Until([&] { return Shown(std::string(kPage) + "referralMsgTxt") == "Invalid Refer Code"; }));
+}
+
+TEST_F(Social, AGoogleAccountKeepsItsAddressAndMayTypeAPhone) {
+  StartService();
+  SignIn("9811100001");
+  prefs.SetInt("LoginEmailCheck", 1);
+  OpenLobby(social::SocialPanels({}));
+  OpenEditor();
+  auto* email = Node(std::string(kFields) + "row_Email/emailInput")->GetComponent<engine::ui::InputField>();
+  auto* phone = Node(std::string(kFields) + "row_Mobile/mobileInput")->GetComponent<engine::ui::InputField>();
+  EXPECT_FALSE(email->Type("other@example.in"));
+  EXPECT_TRUE(phone->Type("919811100005"));
+  // The wallet button leaves the page for the add-cash tab.
+  Press(std::string(kEditor) + "BackButtonClick");
+  Press("Main/header/Top_Edit_Account");
+  Press(std::string(kPage) + "balanceBox/WalletButtonClick");
+  EXPECT_EQ(Node(kPage), nullptr);
+  EXPECT_FALSE(Active("Main/homeView"));
+}
+
 TEST_F(Social, PushRegistrationOnlyLogsAndNeverTheToken) {
   StartService();
   SignIn("9811100001");
