@@ -264,6 +264,10 @@ Response Api::DevSettleClaim(const Request& r) {
     const auto view = rooms::LoadRoom(d, room, MatchStartMs());
     if (!view || view->settled) throw Refusal("Winnings of this match are already paid");
     if (rooms::Credited(d, room) + amount > view->prize) throw Refusal("Amount exceeds the prize of this match");
+    // A reviewer pays out of the players' fees, as the rules would; only computer players cost the house.
+    bool house = view->PhaseAt(Now()) == Phase::ComputerMatch;
+    for (const SeatView* seat : view->Present()) house = house || seat->house;
+    if (!house && ledger::Balance(d, ledger::RoomAccount(room)) < amount) throw Refusal("The room holds less than the claim");
     PayClaim(d, id);
     return Ok(json{{"id", id}, {"status", "paid"}});
   });

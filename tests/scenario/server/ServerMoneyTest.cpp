@@ -356,6 +356,9 @@ TEST_F(Fixture, SeatsThatLeftOrNeverPaidCountForNothing) {
   ASSERT_TRUE(Win(a, "90", "room-unpaid").success());
   ASSERT_TRUE(Report(b, "room-unpaid", "loss", a, "90").success());
   EXPECT_EQ(ClaimStatus(a, "room-unpaid"), "review");
+  const std::string held = std::to_string(kit::QueryInt(s.dbFile(), "SELECT id FROM claims WHERE room_id = 'room-unpaid'"));
+  EXPECT_EQ(c.PostForm("/dev/claims/settle", {{"id", held}, {"outcome", "pay"}}).error(), "The room holds less than the claim")
+      << "a reviewer cannot pay a prize out of one fee either";
   EXPECT_FALSE(Win(b, "90", "room-unpaid").success()) << "b never paid";
   EXPECT_FALSE(Refund(a, "50", "room-unpaid").success()) << "the match began";
 
