@@ -158,6 +158,101 @@ TEST_F(ClientWindow, ControlsOverTheBoardWorkTheMatchMenus) {
   EXPECT_EQ(answers[15]["screen"], "Main");  // left through the exit panel
 }
 
+// Answers of a controlled run, one per command, in order.
+std::vector<nlohmann::json> Answers(const std::string& out) {
+  std::vector<nlohmann::json> answers;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("ok")) answers.push_back(j);
+  }
+  return answers;
+}
+
+// The match's panels drawn over the board and reached through the automation channel: the
+// start splash for half a second, the quit panel and its cancel, the foul banner after a
+// pocketed striker, and the removal after leaving the game twice with its way back.
+TEST_F(ClientWindow, MatchPanelsShowOverTheBoardAndTheirButtonsWork) {
+  const fs::path splash = dir_ / "splash.png", quit = dir_ / "quit.png", foul = dir_ / "foul.png",
+                 removed = dir_ / "removed.png";
+  auto shot = [](const fs::path& p) { return "{\"cmd\":\"screenshot\",\"path\":\"" + p.string() + "\"}\n"; };
+  auto world = [](const char* phase, float x, float y) {
+    return "{\"cmd\":\"pointer\",\"phase\":\"" + std::string(phase) + "\",\"x\":" + std::to_string(x) +
+           ",\"y\":" + std::to_string(y) + ",\"space\":\"world\"}\n{\"cmd\":\"advance\",\"seconds\":0.05}\n";
+  };
+  std::string in = "{\"cmd\":\"advance\",\"seconds\":0.1}\n"                          // 0
+                   "{\"cmd\":\"active\",\"path\":\"CarromHud/startPanel\"}\n" +       // 1
+                   shot(splash) +                                                     // 2
+                   "{\"cmd\":\"advance\",\"seconds\":0.6}\n"                          // 3
+                   "{\"cmd\":\"active\",\"path\":\"CarromHud/startPanel\"}\n"         // 4
+                   "{\"cmd\":\"press\",\"path\":\"CarromHud/OnQuitClicked\"}\n"       // 5
+                   "{\"cmd\":\"advance\",\"seconds\":0.1}\n"                          // 6
+                   "{\"cmd\":\"active\",\"path\":\"Carrom/quitPanel\"}\n"             // 7
+                   "{\"cmd\":\"text\",\"path\":\"CarromHud/quitPanel/title\"}\n" +    // 8
+                   shot(quit) +                                                       // 9
+                   "{\"cmd\":\"press\",\"path\":\"CarromHud/quitPanel/OnCancelQuitClicked\"}\n"  // 10
+                   "{\"cmd\":\"advance\",\"seconds\":0.1}\n"                          // 11
+                   "{\"cmd\":\"active\",\"path\":\"CarromHud/quitPanel\"}\n";         // 12
+  // The striker to the left end of its line, then shot straight into the near left pocket.
+  in += world("down", 0, -2.5) + world("move", -0.6f, -2.5f) + world("move", -1.3f, -2.5f) + world("up", -1.3f, -2.5f);
+  in += world("down", -1.1587f, -1.42f) + world("move", -0.95f, -1.29f) + world("move", -0.776f, -1.184f) +
+        world("up", -0.776f, -1.184f);  // 13 to 28
+  in += "{\"cmd\":\"advance\",\"seconds\":3.5}\n"                                     // 29
+        "{\"cmd\":\"text\",\"path\":\"CarromHud/foulDetail\"}\n"                      // 30
+        "{\"cmd\":\"active\",\"path\":\"CarromHud/foulAnimator/foul\"}\n"             // 31: not before the penalty
+        "{\"cmd\":\"wait\",\"path\":\"CarromHud/foulAnimator/foul\",\"timeout\":20}\n" +  // 32
+        shot(foul) +                                                                  // 33
+        "{\"cmd\":\"advance\",\"seconds\":2.1}\n"                                     // 34
+        "{\"cmd\":\"active\",\"path\":\"CarromHud/foulAnimator/foul\"}\n"             // 35: gone after two seconds
+        "{\"cmd\":\"pause\",\"paused\":true}\n{\"cmd\":\"pause\",\"paused\":false}\n"  // 36, 37
+        "{\"cmd\":\"advance\",\"seconds\":0.1}\n"                                     // 38
+        "{\"cmd\":\"active\",\"path\":\"CarromHud/inactivityObj\"}\n"                 // 39: one trip away is allowed
+        "{\"cmd\":\"pause\",\"paused\":true}\n{\"cmd\":\"pause\",\"paused\":false}\n"  // 40, 41
+        "{\"cmd\":\"advance\",\"seconds\":0.1}\n"                                     // 42
+        "{\"cmd\":\"active\",\"path\":\"CarromHud/inactivityObj\"}\n" +               // 43
+        shot(removed) +                                                               // 44
+        "{\"cmd\":\"press\",\"path\":\"CarromHud/inactivityObj/KickedDueToInactivity\"}\n"  // 45
+        "{\"cmd\":\"advance\",\"seconds\":0.5}\n"                                     // 46
+        "{\"cmd\":\"screen\"}\n"                                                      // 47
+        "{\"cmd\":\"quit\"}\n";
+  std::string out;
+  ASSERT_EQ(Client("--control --clock manual --screen Carrom --window 540x960", in, out), 0) << out;
+  const auto a = Answers(out);
+  ASSERT_EQ(a.size(), 49u) << out;
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i]["ok"].get<bool>()) << i << " " << a[i].dump();
+  EXPECT_EQ(a[1]["active"], true);
+  EXPECT_EQ(a[4]["active"], false) << "the splash goes after half a second";
+  EXPECT_EQ(a[7]["active"], true) << "the overlay's quit control opened the screen's panel";
+  EXPECT_EQ(a[8]["text"], "Quit the match?");
+  EXPECT_EQ(a[12]["active"], false);
+  EXPECT_EQ(a[30]["text"], "You cannot put the Striker");
+  EXPECT_EQ(a[31]["active"], false);
+  EXPECT_EQ(a[35]["active"], false);
+  EXPECT_EQ(a[39]["active"], false);
+  EXPECT_EQ(a[43]["active"], true);
+  EXPECT_EQ(a[47]["screen"], "Main");
+
+  // What the window drew: the splash covers the board, the panels sit on it.
+  const Pixel navy{15, 21, 48};
+  auto s = render::LoadSprite(splash);
+  ASSERT_NE(s, nullptr);
+  EXPECT_LT(Distance(At(*s, 100, 480), navy), 30) << Show(At(*s, 100, 480));
+  auto q = render::LoadSprite(quit);
+  ASSERT_NE(q, nullptr);
+  const Pixel panel = At(*q, 270, 400);  // wood of the board without the panel
+  EXPECT_GT(panel.b, panel.r + 40) << Show(panel);
+  auto f = render::LoadSprite(foul);
+  ASSERT_NE(f, nullptr);
+  const Pixel banner = At(*f, 120, 480);
+  EXPECT_GT(banner.r, 170) << Show(banner);
+  EXPECT_LT(banner.g, 130) << Show(banner);
+  EXPECT_GT(testsupport::CountDifferent(*f, 200, 450, 140, 60, banner, 200), 200) << "the white FOUL letters";
+  auto r = render::LoadSprite(removed);
+  ASSERT_NE(r, nullptr);
+  const Pixel box = At(*r, 270, 480);
+  EXPECT_GT(box.b, box.r + 40) << Show(box);
+}
+
 TEST_F(ClientWindow, UnknownScreenAndHeadlessPictureAreRefused) {
   std::string out;
   EXPECT_EQ(Client("--screen Nowhere --screenshot " + (dir_ / "x.png").string(), "", out), 2);
