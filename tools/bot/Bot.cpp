@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vantrelo-bot --server URL [--game Carrom] [--tournament NAME] [--matches N] [--phone P] [--seed S]"
-    " [--enter-only]";
+    " [--enter-only] [--turn-time SECONDS] [--late]";
 
 // Rupee amounts arrive as numbers or as number texts.
 float Amount(const nlohmann::json& v) {
@@ -56,6 +56,10 @@ constexpr double kSlideSeconds = 1.1;
 // No new shot this close to the end of the match clock: it could not settle on both phones.
 constexpr float kLastShotSeconds = 10.0f;
 
+// With --late, the pull is let go when this much of the turn is left (or a little more than its
+// last hundredth, in which a shot is refused).
+constexpr float kLateReleaseSeconds = 0.4f;
+
 // Fixed steps the bot looks at a still board before its shot (1 to 1.8 s), as a player would.
 constexpr int kThinkFrames[2] = {50, 90};
 
@@ -71,13 +75,13 @@ bool ParseBotOptions(int argc, char** argv, BotOptions& o, std::string& error) {
       error = kUsage;
       return false;
     }
-    if (arg == "--enter-only") {
-      o.enterOnly = true;
+    if (arg == "--enter-only" || arg == "--late") {
+      (arg == "--late" ? o.late : o.enterOnly) = true;
       continue;
     }
     if (i + 1 >= argc) {
       error = arg == "--server" || arg == "--game" || arg == "--tournament" || arg == "--matches" || arg == "--phone" ||
-                      arg == "--seed"
+                      arg == "--seed" || arg == "--turn-time"
                   ? arg + " needs a value\n" + kUsage
                   : "unknown argument: " + arg + "\n" + kUsage;
       return false;
@@ -96,6 +100,14 @@ bool ParseBotOptions(int argc, char** argv, BotOptions& o, std::string& error) {
       o.tournament = value;
     } else if (arg == "--phone") {
       o.phone = value;
+    } else if (arg == "--turn-time") {
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(seconds >= 5.0 && seconds <= 600.0)) {
+        error = "--turn-time takes seconds from 5 to 600\n" + std::string(kUsage);
+        return false;
+      }
+      o.turnTime = static_cast<float>(seconds);
     } else if (arg == "--matches" || arg == "--seed") {
       char* end = nullptr;
       const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
@@ -170,6 +182,7 @@ void Bot::RegisterScreens() {
     carrom::CarromLayout layout;
     carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
     auto config = realtime::CarromConfigFromRealtime(std::move(layout));
+    if (options_.turnTime > 0.0f) config.turnTime = options_.turnTime;
     auto relay = config.relay;
     config.relay = [this, relay](const std::string& ev, const nlohmann::ordered_json& data) {
       if (relay) relay(ev, data);
@@ -533,8 +546,10 @@ void Bot::Play(carrom::CarromScreen& screen) {
       } else if (f <= kSteps) {
         const float t = static_cast<float>(f) / kSteps;
         Feed(kMove, m.from - pull * t);
-      } else if (f <= kSteps + 2) {
-        Feed(kMove, m.from - pull);
+      } else if (f <= kSteps + 2 ||
+                 (options_.late && gm.isPlayerTurn &&
+                  gm.fillAmount * gm.turnTime > std::max(kLateReleaseSeconds, gm.turnTime * 0.01f + 0.2f))) {
+        Feed(kMove, m.from - pull);  // held; a late shot waits here for the turn's last moment
       } else {
         Feed(kUp, m.from - pull);
         m.stage = 0;

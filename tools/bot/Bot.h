@@ -36,6 +36,8 @@ struct BotOptions {
   std::uint64_t seed = 0;
   bool seedGiven = false;
   bool enterOnly = false;  // stop once the tournament is entered
+  float turnTime = 0.0f;   // seconds of a carrom turn; 0: the client's own
+  bool late = false;       // every shot let go in the last second of its turn
 };
 
 // Parses the command line; false with `error` set for an unknown or incomplete flag.

@@ -27,6 +27,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
+#include "DelayProxy.h"
 #include "testsupport/ChildProcess.h"
 
 extern char** environ;
@@ -222,6 +223,8 @@ class Match : public ::testing::Test {
     return true;
   }
   std::string Stories() const { return "=== bot a\n" + a->Story() + "=== bot b\n" + b->Story(); }
+  // One match of two bots through a delayed link (defined below).
+  void PlayThroughADelayedLink(const std::vector<std::string>& extra);
 
   // Every journal sums to zero, and so does the whole ledger.
   void ExpectLedgerBalances() {
@@ -380,6 +383,48 @@ TEST_F(Match, TwoBotsPlayTwoMatchesInARowAgreeOnEveryShotAndEachWinnerIsPaidOnce
   EXPECT_EQ(Balance("player:" + Player(*a) + ":winings"), wonA);
   EXPECT_EQ(Balance("player:" + Player(*b) + ":winings"), wonB);
   ExpectLedgerBalances();
+}
+
+// One two-minute match of two bots whose every packet to and from the service (HTTP and the
+// real-time channel) is held 150 to 250 ms, with jitter, order kept per connection. `extra` goes
+// to both bots. After every settled shot both bots' lines agree and neither phone's desync
+// detector fired.
+void Match::PlayThroughADelayedLink(const std::vector<std::string>& extra) {
+  constexpr int kMinutes = 2;
+  {
+    SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
+    d.setBusyTimeout(5000);
+    d.exec("UPDATE tournaments SET time = " + std::to_string(kMinutes) + " WHERE id = 'e2e'");
+  }
+  const std::string url = server->url();
+  e2e::DelayProxy proxy(std::stoi(url.substr(url.rfind(':') + 1)), 0.15, 0.25, 11);
+  ASSERT_GT(proxy.port(), 0);
+  a = std::make_unique<BotProcess>(proxy.url(), 303, dir / "bot-a.log", extra);
+  b = std::make_unique<BotProcess>(proxy.url(), 404, dir / "bot-b.log", extra);
+  Until([&] { return Played(*a).size() == 1 && Played(*b).size() == 1; }, kWaitSeconds + kMinutes * 60 + 90);
+  // The bots' stories are printed by TearDown on any failure.
+  ASSERT_EQ(a->Wait(20), 0);
+  ASSERT_EQ(b->Wait(20), 0);
+  EXPECT_GT(proxy.chunks(), 0);
+  const auto ma = Played(*a), mb = Played(*b);
+  ASSERT_EQ(ma.size(), 1u);
+  ASSERT_EQ(mb.size(), 1u);
+  EXPECT_EQ(ma[0].result["room"], mb[0].result["room"]);
+  EXPECT_EQ(ma[0].result["scores"], mb[0].result["scores"]);
+  const auto& sa = ma[0].shots;
+  const auto& sb = mb[0].shots;
+  EXPECT_EQ(sa.size(), sb.size());
+  ASSERT_GE(std::min(sa.size(), sb.size()), 2u) << "a real match has shots";
+  ExpectShotsAgree(sa, sb, std::min(sa.size(), sb.size()));
+  ExpectLedgerBalances();
+}
+
+TEST_F(Match, BotsAgreeOnEveryShotThroughAMobileLatencyLink) { PlayThroughADelayedLink({}); }
+
+// Every shot let go in the last moment of a ten-second turn, through the same link: the
+// watching phone's own clock runs out before the shot reaches it.
+TEST_F(Match, BotsShootingInTheLastMomentOfTheirTurnsStillAgree) {
+  PlayThroughADelayedLink({"--turn-time", "10", "--late"});
 }
 
 TEST_F(Match, KilledBotLeavesAWalkOverThatPaysTheOtherOnce) {
