@@ -21,10 +21,16 @@ struct Settings {
   int otpTtlSeconds = 300;
   int otpMaxAttempts = 5;
   int otpResendSeconds = 30;
-  int otpMaxSendsPerHour = 5;
-  // PIN check lock-out.
+  int otpMaxSendsPerHour = 5;            // per number
+  int otpMaxSendsPerAddressPerHour = 20;  // per peer address, over all numbers
+  int otpMaxSendsPerDevicePerHour = 10;   // per device id, over all numbers
+  // PIN check lock-out, per account and per peer address: after pinMaxAttempts wrong PINs a
+  // lock of pinLockMinutes, doubling with each further lock (at most a day).
   int pinMaxAttempts = 5;
+  int pinMaxAttemptsPerAddress = 20;  // higher: many players may share one address
   int pinLockMinutes = 15;
+  // Setting a PIN needs a sign-in code verified this recently (on the token it made).
+  int pinSetWindowMinutes = 10;
   bool pinHashMinimal = false;  // cheap Argon2id parameters (tests, benchmarks)
   int tokenTtlDays = 90;
 

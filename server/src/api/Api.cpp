@@ -252,12 +252,49 @@ std::string Api::Authed(Db& d, const Request& r) {
   return st.getColumn(1).getString();
 }
 
-std::string Api::IssueToken(Db& d, const std::string& playerId) {
+std::string Api::IssueToken(Db& d, const std::string& playerId, bool codeVerified) {
   const std::string token = NewToken();
-  Exec(d, "INSERT INTO tokens (digest, player_id, created_at, expires_at) VALUES (?,?,?,?)", Digest(token), playerId,
-       static_cast<long long>(Now()), static_cast<long long>(Now() + def_.settings.tokenTtlDays * kDay));
+  Exec(d, "INSERT INTO tokens (digest, player_id, created_at, expires_at, code_verified_at) VALUES (?,?,?,?,?)",
+       Digest(token), playerId, static_cast<long long>(Now()),
+       static_cast<long long>(Now() + def_.settings.tokenTtlDays * kDay), static_cast<long long>(codeVerified ? Now() : 0));
   return token;
 }
+
+Millis Api::LockedUntil(Db& d, const std::string& key) {
+  auto st = Query(d, "SELECT locked_until FROM guess_counters WHERE key = ?", key);
+  if (!st.executeStep()) return 0;
+  const Millis until = st.getColumn(0).getInt64();
+  return until > Now() ? until : 0;
+}
+
+void Api::CountFailure(Db& d, const std::string& key, int maxFailures) {
+  const Millis now = Now();
+  int failures = 0;
+  int locks = 0;
+  {
+    auto st = Query(d, "SELECT failures, locks, updated_at FROM guess_counters WHERE key = ?", key);
+    // A day without a wrong guess starts the count over.
+    if (st.executeStep() && now - st.getColumn(2).getInt64() < kDay) {
+      failures = st.getColumn(0).getInt();
+      locks = st.getColumn(1).getInt();
+    }
+  }
+  Millis lockedUntil = 0;
+  if (++failures >= std::max(1, maxFailures)) {
+    failures = 0;
+    // 15, 30, 60 ... minutes, never more than a day.
+    const Millis lock = std::min<Millis>(kDay, static_cast<Millis>(def_.settings.pinLockMinutes) * kMinute << std::min(locks, 10));
+    ++locks;
+    lockedUntil = now + lock;
+  }
+  Exec(d,
+       "INSERT INTO guess_counters (key, failures, locks, locked_until, updated_at) VALUES (?,?,?,?,?)"
+       " ON CONFLICT(key) DO UPDATE SET failures = excluded.failures, locks = excluded.locks,"
+       " locked_until = MAX(locked_until, excluded.locked_until), updated_at = excluded.updated_at",
+       key, failures, locks, static_cast<long long>(lockedUntil), static_cast<long long>(now));
+}
+
+void Api::ClearCounter(Db& d, const std::string& key) { Exec(d, "DELETE FROM guess_counters WHERE key = ?", key); }
 
 std::string Api::CreatePlayer(Db& d) {
   const std::string id = NewId();
@@ -358,8 +395,23 @@ json Api::ProfileJson(Db& d, const std::string& playerId) {
   return p;
 }
 
-std::string Api::SendOtp(Db& d, const std::string& phone, const std::string& purpose, const std::string& playerId) {
+std::string Api::SendOtp(Db& d, const std::string& phone, const std::string& purpose, const std::string& playerId,
+                         const std::string& address, const std::string& device) {
   const Millis now = Now();
+  // Text messages cost money and reach strangers: bounded per address and device as well.
+  const auto sentSince = [&](const char* sql, const std::string& who) {
+    auto st = Query(d, sql, who, static_cast<long long>(now - kHour));
+    st.executeStep();
+    return st.getColumn(0).getInt();
+  };
+  if (!address.empty() &&
+      sentSince("SELECT COUNT(*) FROM otp_sends WHERE address = ? AND sent_at > ?", address) >=
+          def_.settings.otpMaxSendsPerAddressPerHour)
+    return "Too many codes requested, try again later";
+  if (!device.empty() &&
+      sentSince("SELECT COUNT(*) FROM otp_sends WHERE device = ? AND sent_at > ?", device) >=
+          def_.settings.otpMaxSendsPerDevicePerHour)
+    return "Too many codes requested, try again later";
   {
     auto st = Query(d, "SELECT sent_at FROM otps WHERE phone = ? AND purpose = ?", phone, purpose);
     if (st.executeStep() && now - st.getColumn(0).getInt64() < def_.settings.otpResendSeconds * kSecond)
@@ -385,7 +437,8 @@ std::string Api::SendOtp(Db& d, const std::string& phone, const std::string& pur
   Exec(d, "INSERT INTO otps (phone, purpose, player_id, digest, attempts, expires_at, sent_at) VALUES (?,?,?,?,0,?,?)", phone,
        purpose, playerId, Digest(phone + ":" + code), static_cast<long long>(now + def_.settings.otpTtlSeconds * kSecond),
        static_cast<long long>(now));
-  Exec(d, "INSERT INTO otp_sends (phone, sent_at) VALUES (?,?)", phone, static_cast<long long>(now));
+  Exec(d, "INSERT INTO otp_sends (phone, sent_at, address, device) VALUES (?,?,?,?)", phone, static_cast<long long>(now),
+       address, device);
   return {};
 }
 
@@ -395,10 +448,14 @@ bool Api::CheckToken(const std::string& userId, const std::string& token) {
   if (token.size() != 64) return false;
   const std::string digest = Digest(token);
   return db_.Write([&](Db& d) {
-    auto st = Query(d, "SELECT digest, player_id, expires_at FROM tokens WHERE digest = ?", digest);
+    // A blocked player's tokens open no seat either.
+    auto st = Query(d,
+                    "SELECT t.digest, t.player_id, t.expires_at, p.status FROM tokens t JOIN players p ON p.id = t.player_id"
+                    " WHERE t.digest = ?",
+                    digest);
     if (!st.executeStep()) return false;
     return SameSecret(st.getColumn(0).getString(), digest) && st.getColumn(1).getString() == userId &&
-           st.getColumn(2).getInt64() >= Now();
+           st.getColumn(2).getInt64() >= Now() && st.getColumn(3).getString() == "active";
   });
 }
 

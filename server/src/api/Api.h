@@ -97,11 +97,17 @@ class Api : public SeatBook {
   std::string Authed(Db& d, const http::Request& r);  // player id or HttpError 401
   json ProfileJson(Db& d, const std::string& playerId);
   json WalletJson(Db& d, const std::string& playerId);
-  std::string IssueToken(Db& d, const std::string& playerId);
+  // codeVerified: the token comes from a verified sign-in code (it may set a PIN for a while).
+  std::string IssueToken(Db& d, const std::string& playerId, bool codeVerified = false);
+  // Guess counters ("pin:account:<id>", "pin:address:<ip>"): the lock's end when locked, else 0.
+  Millis LockedUntil(Db& d, const std::string& key);
+  void CountFailure(Db& d, const std::string& key, int maxFailures);
+  void ClearCounter(Db& d, const std::string& key);
   std::string CreatePlayer(Db& d);
   void BookStarterMoney(Db& d, const std::string& playerId);
   // Sends a code; returns an error text for the player, or empty when it went out.
-  std::string SendOtp(Db& d, const std::string& phone, const std::string& purpose, const std::string& playerId);
+  std::string SendOtp(Db& d, const std::string& phone, const std::string& purpose, const std::string& playerId,
+                      const std::string& address, const std::string& device);
   void Notify(const std::string& playerId, const std::string& ev, const json& data);
   Paise BookTransfer(Db& d, const ledger::JournalDef& def, const std::string& from, const std::string& to);
 

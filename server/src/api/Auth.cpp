@@ -31,19 +31,14 @@ Response Api::RegisterPhone(const Request& r) {
   form.Text("firebaseToken", 4096, false);
   if (!ValidPhone(phone)) return Refuse("Invalid mobile number");
   return InTransaction(db_, [&](Db& d) {
+    // A known number gets a code too: it signs its owner in and lifts a lock on the PIN. A new
+    // number gets its player only once the code comes back, so requests alone create nothing.
     std::string playerId;
     {
-      auto st = Query(d, "SELECT id, pin_hash FROM players WHERE phone = ?", phone);
-      if (st.executeStep()) {
-        if (!st.getColumn(1).getString().empty()) throw Refusal("This number is already registered, please sign in");
-        playerId = st.getColumn(0).getString();
-      }
+      auto st = Query(d, "SELECT id FROM players WHERE phone = ?", phone);
+      if (st.executeStep()) playerId = st.getColumn(0).getString();
     }
-    if (playerId.empty()) {
-      playerId = CreatePlayer(d);
-      Exec(d, "UPDATE players SET phone = ?, device_token = ? WHERE id = ?", phone, deviceToken, playerId);
-    }
-    const std::string problem = SendOtp(d, phone, "signin", playerId);
+    const std::string problem = SendOtp(d, phone, "signin", playerId, r.peer, deviceToken);
     if (!problem.empty()) throw Refusal(problem);
     return Ok(json{{"phone", phone}});
   });
@@ -92,11 +87,22 @@ Response Api::VerifyCode(const Request& r) {
            static_cast<long long>(Now()), self);
       return Ok(ProfileJson(d, self));
     }
+    std::string player = playerId;
+    if (player.empty()) {
+      auto taken = Query(d, "SELECT id FROM players WHERE phone = ?", phone);
+      if (taken.executeStep()) player = taken.getColumn(0).getString();
+    }
+    if (player.empty()) {
+      player = CreatePlayer(d);
+      Exec(d, "UPDATE players SET phone = ? WHERE id = ?", phone, player);
+    }
     Exec(d, "UPDATE players SET phone_verified = 1, device_type = ?, device_token = ?, updated_at = ? WHERE id = ?",
-         deviceType, deviceToken, static_cast<long long>(Now()), playerId);
-    BookStarterMoney(d, playerId);
-    const std::string token = IssueToken(d, playerId);
-    return Ok(ProfileJson(d, playerId), json{{"token", token}, {"playerId", playerId}});
+         deviceType, deviceToken, static_cast<long long>(Now()), player);
+    // The phone's owner is back: a lock others' wrong guesses put on the PIN goes.
+    ClearCounter(d, "pin:account:" + player);
+    BookStarterMoney(d, player);
+    const std::string token = IssueToken(d, player, true);
+    return Ok(ProfileJson(d, player), json{{"token", token}, {"playerId", player}});
   });
 }
 
@@ -108,7 +114,7 @@ Response Api::SendPhoneCode(const Request& r) {
     if (!ValidPhone(phone)) throw Refusal("Invalid mobile number");
     auto owner = Query(d, "SELECT 1 FROM players WHERE phone = ? AND id != ? AND pin_hash != ''", phone, self);
     if (owner.executeStep()) throw Refusal("This number belongs to another account");
-    const std::string problem = SendOtp(d, phone, "profile", self);
+    const std::string problem = SendOtp(d, phone, "profile", self, r.peer, "");
     if (!problem.empty()) throw Refusal(problem);
     return Ok(json{{"phone", phone}});
   });
@@ -179,13 +185,32 @@ Response Api::SetPin(const Request& r) {
     db_.Write([&](Db& d) { Authed(d, r); });
     return Refuse("PIN must be 4 to 8 digits");
   }
+  // Only a token a sign-in code made a moment ago may set the PIN: a stolen older token cannot
+  // take the account over. Checked before the slow hash, so a flood of them costs nothing.
+  const std::string digest = Digest(r.authorization.substr(std::min<std::size_t>(r.authorization.size(), 7)));
+  const auto fresh = [&](Db& d) {
+    auto st = Query(d, "SELECT code_verified_at FROM tokens WHERE digest = ?", digest);
+    return st.executeStep() && st.getColumn(0).getInt64() > 0 &&
+           Now() - st.getColumn(0).getInt64() <= def_.settings.pinSetWindowMinutes * kMinute;
+  };
+  const char* kStale = "Please verify your number with a new code to set the PIN";
+  const bool freshBefore = db_.Write([&](Db& d) {
+    Authed(d, r);
+    return fresh(d);
+  });
+  if (!freshBefore) return Refuse(kStale);
   // The hash is slow on purpose: made outside the database lock.
   const std::string hash = HashPin(pin, def_.settings.pinHashMinimal ? PinHashCost::Minimal : PinHashCost::Interactive);
   if (hash.empty()) throw HttpError(500, "Internal error");
   return InTransaction(db_, [&](Db& d) {
     const std::string self = Authed(d, r);
+    if (!fresh(d)) throw Refusal(kStale);
     Exec(d, "UPDATE players SET pin_hash = ?, pin_failures = 0, pin_locked_until = 0, updated_at = ? WHERE id = ?", hash,
          static_cast<long long>(Now()), self);
+    // One PIN per code; every other session of the account ends with the old PIN.
+    Exec(d, "UPDATE tokens SET code_verified_at = 0 WHERE digest = ?", digest);
+    Exec(d, "DELETE FROM tokens WHERE player_id = ? AND digest != ?", self, digest);
+    ClearCounter(d, "pin:account:" + self);
     return Ok(json::object());
   });
 }
@@ -195,16 +220,24 @@ Response Api::CheckPin(const Request& r) {
   const std::string pin = form.Text("pin", 20, true);
   form.Text("token", 200, false);
   const std::string playerId = form.Text("playerId", 64, true);
+  // Wrong guesses count against the account and against the address they come from; the
+  // request carries no device id. An address lock stops one guesser on every account at once.
+  const std::string accountKey = "pin:account:" + playerId;
+  const std::string addressKey = "pin:address:" + r.peer;
   std::string hash;
   const auto lockedText = [&](Millis until) {
     const long long minutes = (until - Now() + kMinute - 1) / kMinute;
     return "Too many wrong PINs, try again in " + std::to_string(minutes) + " min";
   };
+  const auto locked = [&](Db& d) { return std::max(LockedUntil(d, addressKey), LockedUntil(d, accountKey)); };
   {
     auto early = db_.Write([&](Db& d) -> std::optional<Response> {
-      auto st = Query(d, "SELECT pin_hash, pin_locked_until FROM players WHERE id = ?", playerId);
-      if (!st.executeStep() || st.getColumn(0).getString().empty()) return Refuse("Player not found");
-      if (st.getColumn(1).getInt64() > Now()) return Refuse(lockedText(st.getColumn(1).getInt64()));
+      if (const Millis until = locked(d)) return Refuse(lockedText(until));
+      auto st = Query(d, "SELECT pin_hash FROM players WHERE id = ? AND status = 'active'", playerId);
+      if (!st.executeStep() || st.getColumn(0).getString().empty()) {
+        CountFailure(d, addressKey, def_.settings.pinMaxAttemptsPerAddress);  // guessing ids is guessing too
+        return Refuse("Player not found");
+      }
       hash = st.getColumn(0).getString();
       return std::nullopt;
     });
@@ -212,23 +245,17 @@ Response Api::CheckPin(const Request& r) {
   }
   const bool right = VerifyPin(pin, hash);
   return db_.Write([&](Db& d) -> Response {
-    auto st = Query(d, "SELECT pin_locked_until, pin_failures, pin_hash FROM players WHERE id = ?", playerId);
+    auto st = Query(d, "SELECT pin_hash FROM players WHERE id = ?", playerId);
     if (!st.executeStep()) return Refuse("Player not found");
-    const Millis locked = st.getColumn(0).getInt64();
-    const int failures = st.getColumn(1).getInt();
-    const bool sameHash = st.getColumn(2).getString() == hash;
+    const bool sameHash = st.getColumn(0).getString() == hash;
     st.reset();
-    if (locked > Now()) return Refuse(lockedText(locked));
+    if (const Millis until = locked(d)) return Refuse(lockedText(until));
     if (!right || !sameHash) {
-      if (failures + 1 >= def_.settings.pinMaxAttempts) {
-        Exec(d, "UPDATE players SET pin_failures = 0, pin_locked_until = ? WHERE id = ?",
-             static_cast<long long>(Now() + def_.settings.pinLockMinutes * kMinute), playerId);
-      } else {
-        Exec(d, "UPDATE players SET pin_failures = pin_failures + 1 WHERE id = ?", playerId);
-      }
+      CountFailure(d, accountKey, def_.settings.pinMaxAttempts);
+      CountFailure(d, addressKey, def_.settings.pinMaxAttemptsPerAddress);
       return Refuse("Invalid Pin");
     }
-    Exec(d, "UPDATE players SET pin_failures = 0 WHERE id = ?", playerId);
+    ClearCounter(d, accountKey);
     const std::string token = IssueToken(d, playerId);
     return Ok(ProfileJson(d, playerId), json{{"token", token}, {"playerId", playerId}});
   });

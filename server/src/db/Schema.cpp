@@ -219,6 +219,19 @@ CREATE INDEX claims_status ON claims(status, room_id);
 ALTER TABLE files ADD COLUMN owner_id TEXT NOT NULL DEFAULT '';
 CREATE INDEX files_owner ON files(owner_id, created_at);
 )sql",
+    // 5: sign-in against guessing: failure counts per account and per address with growing
+    // locks, code requests per address and device, tokens that say when a code made them.
+    R"sql(
+CREATE TABLE guess_counters (
+  key TEXT PRIMARY KEY, failures INTEGER NOT NULL DEFAULT 0, locks INTEGER NOT NULL DEFAULT 0,
+  locked_until INTEGER NOT NULL DEFAULT 0, updated_at INTEGER NOT NULL
+);
+ALTER TABLE otp_sends ADD COLUMN address TEXT NOT NULL DEFAULT '';
+ALTER TABLE otp_sends ADD COLUMN device TEXT NOT NULL DEFAULT '';
+CREATE INDEX otp_sends_address ON otp_sends(address, sent_at);
+CREATE INDEX otp_sends_device ON otp_sends(device, sent_at);
+ALTER TABLE tokens ADD COLUMN code_verified_at INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 }  // namespace

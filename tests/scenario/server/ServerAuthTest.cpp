@@ -104,10 +104,8 @@ TEST(ServerSignIn, CodesExpireAndAreAttemptLimited) {
   EXPECT_FALSE(again.success());
 }
 
-TEST(ServerSignIn, RegisteredPhoneCannotRegisterAgainAndBadNumbersAreRefused) {
+TEST(ServerSignIn, BadNumbersAreRefused) {
   kit::Running s;
-  s.SignUp(kPhone);
-  EXPECT_FALSE(s.client().PostJson("/api/v1/auth/player/register", RegisterBody(kPhone)).success());
   for (const std::string phone : {"9876543210", "91987654321", "91abcdefghij", ""}) {
     Reply r = s.client().PostJson("/api/v1/auth/player/register", RegisterBody(phone));
     EXPECT_FALSE(r.success()) << phone;

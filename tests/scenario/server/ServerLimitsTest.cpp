@@ -19,6 +19,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
+#include <SQLiteCpp/Database.h>
 
 #include "ServerKit.h"
 #include "testsupport/ChildProcess.h"
@@ -294,14 +295,21 @@ TEST(ServerLimits, PinHashesWaitOnTheirOwnBoundedPoolAndTheRestIsServed) {
   settings.slowThreads = 1;
   settings.slowPerAddress = 2;
   kit::Running s(true, false, settings);
-  const kit::Player p = s.SignUp("919812345631");
-  std::atomic<int> done{0}, busy{0}, other{0};
+  kit::Player p = s.SignUp("919812345631");
+  // A PIN is set with a token a fresh code made: sign in by code once more.
+  s.Advance(31 * 1000);
+  ASSERT_TRUE(s.client().PostJson("/api/v1/auth/player/register", {{"phone", p.phone}, {"deviceToken", "d"}}).success());
+  p.token = s.client()
+                .PostJson("/api/v1/auth/player/verify", {{"phone", p.phone}, {"code", s.CodeFor(p.phone)}, {"deviceToken", "d"}})
+                .j.at("token");
+  std::atomic<int> done{0}, busy{0}, spent{0}, other{0};
   std::vector<std::thread> loops;
   for (int i = 0; i < 16; ++i) {
     loops.emplace_back([&] {
       const Reply r = kit::Client(s.client().base()).PostJson("/api/v1/players/pin", {{"pin", "4321"}}, p.token);
       if (r.success()) ++done;
       else if (r.status == 200 && r.error() == "The service is busy, please try again in a moment") ++busy;
+      else if (r.error() == "Please verify your number with a new code to set the PIN") ++spent;  // one PIN per code
       else ++other;
     });
   }
@@ -311,7 +319,23 @@ TEST(ServerLimits, PinHashesWaitOnTheirOwnBoundedPoolAndTheRestIsServed) {
   EXPECT_GE(done.load(), 1);
   EXPECT_GE(busy.load(), 1) << "more than the pool takes from one address is refused at once";
   EXPECT_EQ(other.load(), 0);
-  EXPECT_EQ(done + busy, 16);
+  EXPECT_EQ(done.load(), 1);
+  EXPECT_EQ(done + busy + spent, 16);
+}
+
+TEST(ServerLimits, ABlockedPlayersTokensStopWorkingInBothHalves) {
+  kit::Running s;
+  const kit::Player p = s.SignUp("919812345641");
+  Peer peer(s.service().port());
+  ASSERT_EQ(peer.Call("associateUserId", {{"userId", p.id}, {"token", p.token}}), json({{"ok", true}}));
+  {
+    SQLite::Database admin(s.dbFile().string(), SQLite::OPEN_READWRITE);
+    admin.setBusyTimeout(5000);
+    admin.exec("UPDATE players SET status = 'blocked' WHERE id = '" + p.id + "'");
+  }
+  EXPECT_EQ(s.client().Get("/api/v1/players/profile", p.token).status, 403);
+  EXPECT_EQ(peer.Call("join", JoinPayload(p, "lobby-blocked")), json({{"ok", false}, {"error", "bad token"}}));
+  EXPECT_EQ(peer.Call("associateUserId", {{"userId", p.id}, {"token", p.token}}), json({{"ok", false}, {"error", "bad token"}}));
 }
 
 }  // namespace
