@@ -493,6 +493,11 @@ float CarromScreen::PuckSpeed(GameObject piece) const { return world_->Speed(pie
 void CarromScreen::PlacePuckAtRest(GameObject piece, Vec3 position) {
   std::erase_if(smoothing_, [piece](const Smoothing& m) { return m.piece == piece; });
   if (CatchFromState(piece, {position.x, position.y})) return;
+  // A piece sliding back ends its slide where it is put.
+  if (auto* obj = ObjectOf(piece)) {
+    if (auto* motion = obj->GetComponent<PuckAnimator>(); motion && motion->animateStriker)
+      motion->end = {position.x, position.y};
+  }
   Place(piece, {position.x, position.y});
   world_->SetVelocity(piece, {});
   world_->SetAngularVelocity(piece, 0.0f);
