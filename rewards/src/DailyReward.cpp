@@ -13,16 +13,17 @@
 
 #include "core/ClockText.h"
 #include "core/DataManager.h"
+#include "core/PrefKeys.h"
 #include "engine/log/DebugLog.h"
 #include "engine/runtime/App.h"
 
 namespace rewards {
 
 namespace {
-constexpr const char* kValue = "DailyRewardValue";
-constexpr const char* kSystemTime = "SystemTimeStore";
-constexpr const char* kGameTime = "GameTimeStore";
-constexpr const char* kLastDate = "LastTimeDate";
+constexpr std::string_view kValue = core::prefkey::kDailyRewardValue;
+constexpr std::string_view kSystemTime = core::prefkey::kSystemTimeStore;
+constexpr std::string_view kGameTime = core::prefkey::kGameTimeStore;
+constexpr std::string_view kLastDate = core::prefkey::kLastTimeDate;
 
 engine::PreferenceStore* Prefs() {
   return core::DataManager::Instance ? &core::DataManager::Instance->prefs() : nullptr;
@@ -150,7 +151,7 @@ void DailyReward::ClaimButton() {
 void DailyReward::DeleteKey() {
   auto* prefs = Prefs();
   if (prefs == nullptr) return;
-  for (const char* key : {kValue, kSystemTime, kGameTime, kLastDate}) prefs->DeleteKey(key);
+  for (std::string_view key : {kValue, kSystemTime, kGameTime, kLastDate}) prefs->DeleteKey(key);
   prefs->Save();
 }
 
