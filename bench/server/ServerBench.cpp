@@ -78,15 +78,17 @@ struct World {
   std::unique_ptr<server::Service> service;
   std::string token, playerId, tournament;
 
-  World() {
+  // synchronous: the database's fsync level ("FULL", the service's default, or "NORMAL").
+  explicit World(const std::string& synchronous = "FULL") {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    db = std::filesystem::temp_directory_path() / ("vantrelo-bench-" + std::to_string(::getpid()) + ".db");
+    db = std::filesystem::temp_directory_path() / ("vantrelo-bench-" + synchronous + "-" + std::to_string(::getpid()) + ".db");
     server::ServiceDef def;
     def.dbPath = db.string();
     def.sandbox = true;
     def.seed = true;
     def.settings.pinHashMinimal = true;
     def.settings.sandboxDeposit = 1000000;
+    def.settings.dbSynchronous = synchronous;
     service = std::make_unique<server::Service>(def);
     service->Start();
     Connection c(service->BaseUrl());
@@ -116,6 +118,12 @@ World& TheWorld() {
   return world;
 }
 
+// The same on a database that syncs less: what FULL costs the money calls.
+World& NormalSyncWorld() {
+  static World world("NORMAL");
+  return world;
+}
+
 void Rate(benchmark::State& state, std::int64_t requestsPerIteration) {
   state.counters["requests_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * requestsPerIteration), benchmark::Counter::kIsRate);
@@ -142,8 +150,7 @@ void BM_Tournaments(benchmark::State& state) {
 }
 
 // An entry fee and its refund: two ledger writes, so the balance stays where it was.
-void BM_DebitAndRefund(benchmark::State& state) {
-  World& w = TheWorld();
+void DebitAndRefund(benchmark::State& state, World& w) {
   Connection c(w.service->BaseUrl());
   c.SetToken(w.token);
   std::string fee;
@@ -168,9 +175,13 @@ void BM_DebitAndRefund(benchmark::State& state) {
   Rate(state, 2);
 }
 
+void BM_DebitAndRefund(benchmark::State& state) { DebitAndRefund(state, TheWorld()); }
+void BM_DebitAndRefundSyncNormal(benchmark::State& state) { DebitAndRefund(state, NormalSyncWorld()); }
+
 BENCHMARK(BM_BareEndpoint)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Profile)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Tournaments)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_DebitAndRefund)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_DebitAndRefundSyncNormal)->Threads(1)->Threads(4)->UseRealTime();
 
 }  // namespace

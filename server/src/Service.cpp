@@ -22,7 +22,7 @@ namespace server {
 struct Service::Impl {
   explicit Impl(ServiceDef d)
       : def(std::move(d)),
-        db(def.dbPath),
+        db(def.dbPath, def.settings.dbSynchronous),
         api(db, ApiDef{def.settings, def.sandbox, def.clock ? Clock(def.clock) : Clock(SystemNowMs), def.google, def.sms,
                        [this] { return PublicBase(); }}) {
     api.Register(router);

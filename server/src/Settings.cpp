@@ -68,6 +68,7 @@ Settings LoadSettingsFile(const std::string& path, Settings s) {
       {"maxBodyBytes", size(s.maxBodyBytes)},
       {"maxUploadBytes", size(s.maxUploadBytes)},
       {"threads", integer(s.threads)},
+      {"dbSynchronous", text(s.dbSynchronous)},
       {"slowThreads", integer(s.slowThreads)},
       {"slowQueue", integer(s.slowQueue)},
       {"slowPerAddress", integer(s.slowPerAddress)},

@@ -74,6 +74,8 @@ struct Settings {
   std::size_t maxBodyBytes = 64 * 1024;
   std::size_t maxUploadBytes = 8 * 1024 * 1024;
   int threads = 4;
+  // The database file's fsync level: "FULL" (power-cut safe) or "NORMAL" (benchmarks compare).
+  std::string dbSynchronous = "FULL";
   // Slow work (PIN hashes) on threads of its own: how many, and how many requests may wait in
   // all and per peer address before more are refused as busy.
   int slowThreads = 2;

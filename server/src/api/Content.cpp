@@ -261,8 +261,24 @@ Response Api::File(const Request& r) {
   const std::string name = r.path.substr(std::string("/api/v1/files/").size());
   if (!SafeFileName(name)) return Response::Json(contract::ErrorEnvelope("Not found"), 404);
   return db_.Write([&](Db& d) {
-    auto st = Query(d, "SELECT content_type, data FROM files WHERE name = ?", name);
-    if (!st.executeStep()) return Response::Json(contract::ErrorEnvelope("Not found"), 404);
+    const auto notFound = [] { return Response::Json(contract::ErrorEnvelope("Not found"), 404); };
+    auto st = Query(d, "SELECT content_type, data, owner_id FROM files WHERE name = ?", name);
+    if (!st.executeStep()) return notFound();
+    if (const std::string owner = Col(st, 2); !owner.empty()) {
+      // A player's upload: only its owner and the support side see it; to anyone else it does
+      // not exist.
+      std::string viewer;
+      try {
+        viewer = Authed(d, r);
+      } catch (const HttpError&) {
+        return notFound();
+      }
+      if (viewer != owner) {
+        auto role = Query(d, "SELECT role FROM players WHERE id = ?", viewer);
+        if (!role.executeStep() || (role.getColumn(0).getString() != "support" && role.getColumn(0).getString() != "admin"))
+          return notFound();
+      }
+    }
     const auto blob = st.getColumn(1);
     std::string bytes(static_cast<const char*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes()));
     return Response::Bytes(std::move(bytes), Col(st, 0));

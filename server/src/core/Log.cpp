@@ -17,12 +17,32 @@ std::atomic<bool> g_quiet{false};
 
 void SetQuietLog(bool quiet) { g_quiet = quiet; }
 
+std::string EscapeLogText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 void Log(LogLevel level, std::string_view text) {
   if (level == LogLevel::Info && g_quiet) return;
   const char* tag = level == LogLevel::Info ? "INFO" : level == LogLevel::Warn ? "WARN" : "ERROR";
   const std::string when = IsoTimeMs(SystemNowMs());
+  const std::string line = EscapeLogText(text);
   std::lock_guard lock(g_mutex);
-  std::fprintf(stderr, "%s %s %.*s\n", when.c_str(), tag, static_cast<int>(text.size()), text.data());
+  std::fprintf(stderr, "%s %s %s\n", when.c_str(), tag, line.c_str());
   std::fflush(stderr);
 }
 

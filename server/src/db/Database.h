@@ -20,8 +20,11 @@ struct Refusal : std::runtime_error {
 class Database {
  public:
   // Opens (creating when absent) the file, or a private in-memory database for ":memory:",
-  // and brings its schema to the current version. Throws SQLite::Exception.
-  explicit Database(const std::string& path);
+  // and brings its schema to the current version. `synchronous` is the file's fsync level:
+  // "FULL" (the default: a commit the player was told of survives a power cut) or "NORMAL"
+  // (survives a crash of the process only). Throws SQLite::Exception, or std::invalid_argument
+  // for another level.
+  explicit Database(const std::string& path, const std::string& synchronous = "FULL");
 
   // Runs f(SQLite::Database&) inside BEGIN IMMEDIATE ... COMMIT, one caller at a time. When f
   // throws, everything it wrote is rolled back and the exception goes on to the caller.

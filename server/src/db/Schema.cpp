@@ -232,6 +232,11 @@ CREATE INDEX otp_sends_address ON otp_sends(address, sent_at);
 CREATE INDEX otp_sends_device ON otp_sends(device, sent_at);
 ALTER TABLE tokens ADD COLUMN code_verified_at INTEGER NOT NULL DEFAULT 0;
 )sql",
+    // 6: ticket pictures stored before their owner was recorded get their ticket's player.
+    R"sql(
+UPDATE files SET owner_id = (SELECT t.player_id FROM tickets t WHERE t.file_name = files.name)
+  WHERE owner_id = '' AND EXISTS (SELECT 1 FROM tickets t WHERE t.file_name = files.name);
+)sql",
 };
 
 }  // namespace

@@ -338,4 +338,39 @@ TEST(ServerLimits, ABlockedPlayersTokensStopWorkingInBothHalves) {
   EXPECT_EQ(peer.Call("associateUserId", {{"userId", p.id}, {"token", p.token}}), json({{"ok", false}, {"error", "bad token"}}));
 }
 
+TEST(ServerLimits, TicketPicturesAreSeenOnlyByTheirOwnerAndSupport) {
+  kit::Running s(true, true);
+  auto& c = s.client();
+  const kit::Player owner = s.SignUp("919812345651");
+  const kit::Player stranger = s.SignUp("919812345652");
+  const kit::Player support = s.SignUp("919812345653");
+  {
+    SQLite::Database admin(s.dbFile().string(), SQLite::OPEN_READWRITE);
+    admin.setBusyTimeout(5000);
+    admin.exec("UPDATE players SET role = 'support' WHERE id = '" + support.id + "'");
+  }
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "private";
+  const Reply added = c.PostMultipart("/api/v1/players/ticket/add", {{"subject", "Help"}, {"description", "See picture"}},
+                                      "a.png", png, owner.token);
+  ASSERT_TRUE(added.success()) << added.body;
+  const std::string path = "/api/v1/files/" + added.data().at("file").get<std::string>();
+  EXPECT_EQ(c.Get(path, owner.token).body, png);
+  EXPECT_EQ(c.Get(path, support.token).body, png);
+  EXPECT_EQ(c.Get(path, stranger.token).status, 404);
+  EXPECT_EQ(c.Get(path).status, 404) << "knowing the name is not enough";
+  // The seeded pictures stay public.
+  EXPECT_EQ(c.Get("/api/v1/files/bot1.png").status, 200);
+}
+
+TEST(ServerLimits, OutsideInputNeverWritesALineOfItsOwnIntoTheLog) {
+  kit::Running s;
+  Peer peer(s.service().port());
+  testing::internal::CaptureStderr();
+  const json refused = peer.Call("associateUserId", {{"userId", "u1\n2026-12-24T00:00:00.000Z INFO forged"}, {"token", "x"}});
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(refused.value("ok", true), false);
+  EXPECT_NE(log.find("u1\\x0a2026-12-24T00:00:00.000Z INFO forged"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n2026-12-24T00:00:00.000Z INFO forged"), std::string::npos) << log;
+}
+
 }  // namespace
