@@ -76,7 +76,7 @@ TEST_F(Content, TicketsWithAFileAndTheirHistory) {
                                 a.id + "Ticket.jpg", jpeg, a.token);
   ASSERT_TRUE(added.success()) << added.body;
   const std::string file = added.data()["file"];
-  Reply stored = c.Get("/api/v1/files/" + file);
+  Reply stored = c.Get("/api/v1/files/" + file, a.token);  // its owner
   EXPECT_EQ(stored.body, jpeg);
   ASSERT_TRUE(c.PostForm("/api/v1/players/ticket/add", {{"subject", "Game"}, {"description", "Stuck"}}, a.token).success())
       << "a form post without a file";
