@@ -51,18 +51,6 @@ engine::GameObject* FindDeep(engine::GameObject* node, const std::string& name) 
 
 // The longest wait for a room to start: the longest schedule interval of a catalogue, and a minute.
 constexpr double kStartWaitSeconds = 11 * 60;
-// Pieces put back on the board slide in for a second.
-constexpr double kSlideSeconds = 1.1;
-// No new shot this close to the end of the match clock: it could not settle on both phones.
-constexpr float kLastShotSeconds = 10.0f;
-
-// With --late, the pull is let go when this much of the turn is left (or a little more than its
-// last hundredth, in which a shot is refused).
-constexpr float kLateReleaseSeconds = 0.4f;
-
-// Fixed steps the bot looks at a still board before its shot (1 to 1.8 s), as a player would.
-constexpr int kThinkFrames[2] = {50, 90};
-
 // The first screen of a bot run: only the long-lived objects.
 constexpr const char* kBotScreen = "Bot";
 
@@ -143,11 +131,14 @@ std::string FreshPhone(std::uint64_t seed) {
 Bot::Bot(BotOptions options, std::ostream& out)
     : options_(std::move(options)),
       out_(out),
-      settings_(engine::Settings::Load({{}, {}, {{"backendUrl", options_.server}, {"realtimeUrl", options_.server}}})) {
+      settings_(engine::Settings::Load({{}, {}, {{"backendUrl", options_.server}, {"realtimeUrl", options_.server}}})),
+      turns_(0),
+      lines_([this](const nlohmann::ordered_json& line) { Print(line); }) {
   if (!options_.seedGiven)
     options_.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                     std::random_device{}();
-  random_.seed(options_.seed);
+  turns_ = autoplay::TurnPlayer(options_.seed);
+  turns_.late = options_.late;
   lobbyRandom_.seed(options_.seed ^ 0x9e3779b97f4a7c15ull);
   app_ = std::make_unique<engine::App>(clock_);
   http_ = std::make_unique<engine::HttpClient>(app_->mainQueue());
@@ -186,12 +177,12 @@ void Bot::RegisterScreens() {
     auto relay = config.relay;
     config.relay = [this, relay](const std::string& ev, const nlohmann::ordered_json& data) {
       if (relay) relay(ev, data);
-      OnSent(ev);
+      lines_.OnSent(ev, Screen());
     };
     auto log = config.log;
     config.log = [this, log](const std::string& line) {
       if (log) log(line);
-      OnLog(line);
+      lines_.OnLog(line, Screen());
     };
     engine::GameObject* result =
         boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
@@ -201,7 +192,8 @@ void Bot::RegisterScreens() {
     };
     match_ = Match{};
     match_.seat = config.playerNo;
-    match_.thinkFrames = std::uniform_int_distribution<int>(kThinkFrames[0], kThinkFrames[1])(random_);
+    lines_.Begin(config.playerNo);
+    turns_.Reset();
     carrom::CreateCarromScreen(app, std::move(config));
   });
 }
@@ -389,21 +381,9 @@ carrom::CarromScreen* Bot::Screen() const {
   return screen && screen->myStriker ? screen : nullptr;
 }
 
-void Bot::OnSent(const std::string& ev) {
-  if (ev == "CarromStrikeForce") ShotStarted(match_.seat);
-}
-
-void Bot::OnLog(const std::string& line) {
-  if (line.rfind("Receive Force : ", 0) == 0) ShotStarted(3 - match_.seat);
-  // A foul's text is logged framed in dashes as the shot settles.
-  if (match_.pending && line.size() > 19 && line.compare(0, 19, std::string(19, '-')) == 0) match_.foul = true;
-}
-
 void Bot::OnResult() {
   if (match_.resultShown) return;
-  // A shot whose turn had passed is told; one cut off by the match clock never settled.
-  if (carrom::CarromScreen* s = Screen(); s && match_.pending && match_.settleAt >= 0) Settle(*s);
-  match_.pending = false;
+  lines_.End(Screen());
   match_.resultShown = true;
   match_.room = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->roomid : std::string();
   // What the result panel decides from: a leave after this moment changes nothing.
@@ -412,155 +392,6 @@ void Bot::OnResult() {
     match_.theirs = s->Manager().opponentPlayer.score;
   }
   match_.otherLeft = carrom::CarromSocketManager::Instance && carrom::CarromSocketManager::Instance->isOtherPlayLeft;
-}
-
-void Bot::ShotStarted(int bySeat) {
-  if (carrom::CarromScreen* s = Screen(); s && match_.pending) Settle(*s);
-  match_.pending = true;
-  match_.by = bySeat;
-  match_.foul = false;
-  ++match_.shots;
-}
-
-// One line per settled shot, everything counted from seat 1's side of the board.
-void Bot::Settle(carrom::CarromScreen& screen) {
-  match_.pending = false;
-  match_.settleAt = -1;
-  const carrom::OfflineGameManager& gm = screen.Manager();
-  const bool first = match_.seat == 1;
-  const int mine = gm.player.score, theirs = gm.opponentPlayer.score;
-  int black = 0, white = 0, red = 0;
-  std::string colors;
-  nlohmann::ordered_json at = nlohmann::ordered_json::array();
-  for (const carrom::Puck& p : gm.pucks) {
-    black += p.puckcolor == carrom::Color::BLACK;
-    white += p.puckcolor == carrom::Color::WHITE;
-    red += p.puckcolor == carrom::Color::RED;
-    colors += p.puckcolor == carrom::Color::BLACK ? 'B' : p.puckcolor == carrom::Color::WHITE ? 'W' : 'R';
-    const Vec2 q = screen.World().Position(p.gameObject);
-    const float sign = first ? 1.0f : -1.0f;  // seat 2 sees the board turned
-    at.push_back({std::round(sign * q.x * 1e4) / 1e4, std::round(sign * q.y * 1e4) / 1e4});
-  }
-  const char* queen = red > 0                                                        ? "on_board"
-                      : gm.player.playerPutQueen || gm.opponentPlayer.playerPutQueen ? "pending"
-                                                                                     : "covered";
-  nlohmann::ordered_json line;
-  line["event"] = "shot";
-  line["shot"] = match_.shots;
-  line["by"] = match_.by;
-  line["scores"] = {first ? mine : theirs, first ? theirs : mine};
-  line["pieces"] = {{"black", black}, {"white", white}, {"red", red}};
-  line["queen"] = queen;
-  line["foul"] = match_.foul;
-  line["seat"] = match_.seat;
-  line["colors"] = colors;
-  line["at"] = std::move(at);
-  // The desync detector: the board's digest after the last settled shot, and how often this
-  // phone's board differed from the shooter's so far.
-  line["digest"] = gm.lastDigest;
-  line["desyncs"] = gm.desyncCount;
-  Print(line);
-}
-
-// A shot is told once the turn has passed and the pieces it sent back (a penalty, the red) have
-// had their second to slide in; a shot of the same player settles when the next one starts.
-void Bot::Watch(carrom::CarromScreen& screen) {
-  const void* playing = screen.Manager().playingPlayer;
-  const double now = app_->time().time;
-  if (playing != match_.playing) {
-    if (match_.pending && match_.playing != nullptr && match_.settleAt < 0) match_.settleAt = now + kSlideSeconds;
-    match_.playing = playing;
-  }
-  if (match_.pending && match_.settleAt >= 0 && now >= match_.settleAt) Settle(screen);
-}
-
-void Bot::Feed(int phase, Vec2 at) {
-  app_->input().Feed({static_cast<engine::PointerPhase>(phase), {at.x, at.y}, engine::PointerSpace::World});
-}
-
-// The bot's own turn, as a finger would do it: drag the slider handle to the planned place, let
-// go, then press on the striker, pull back and release.
-void Bot::Play(carrom::CarromScreen& screen) {
-  carrom::OfflineGameManager& gm = screen.Manager();
-  carrom::PhysicsWorld& world = screen.World();
-  const carrom::CarromLayout& layout = screen.Config().layout;
-  constexpr int kDown = static_cast<int>(engine::PointerPhase::Down);
-  constexpr int kMove = static_cast<int>(engine::PointerPhase::Move);
-  constexpr int kUp = static_cast<int>(engine::PointerPhase::Up);
-  Match& m = match_;
-  const Vec2 striker = world.Position(screen.playerStriker);
-
-  if (m.stage == 0) {
-    bool ready = !m.resultShown && gm.secondsCount > kLastShotSeconds && gm.isPlayerTurn &&
-                 gm.IsLocal(*gm.playingPlayer) && !gm.pucksInMovement && gm.goaledColors.empty() &&
-                 world.Velocity(screen.playerStriker) == Vec2{} &&
-                 std::abs(striker.y - layout.sliderBottom.strikerY) < 0.01f;
-    for (const carrom::Puck& p : gm.pucks) ready = ready && world.Speed(p.gameObject) < 0.01f;
-    m.readyFrames = ready ? m.readyFrames + 1 : 0;
-    if (m.readyFrames < m.thinkFrames) return;
-    AimBoard board;
-    board.own = static_cast<carrom::Color>(gm.player.color);
-    board.mustCover = gm.player.playerPutQueen;
-    for (const carrom::Puck& p : gm.pucks) board.pieces.push_back({world.Position(p.gameObject), p.puckcolor});
-    m.plan = PlanShot(board, layout, random_);
-    m.nudges = 0;
-    m.stage = 1;
-    m.stageFrame = 0;
-  }
-  const int f = m.stageFrame++;
-  switch (m.stage) {
-    case 1: {  // the slider
-      constexpr int kSteps = 12;
-      if (f == 0) {
-        m.from = screen.downStrikerMover->HandlePosition();
-        Feed(kDown, m.from);
-      } else if (f <= kSteps) {
-        const float t = static_cast<float>(f) / kSteps;
-        Feed(kMove, {m.from.x + (m.plan.sliderX - m.from.x) * t, m.from.y});
-      } else {
-        Feed(kUp, {m.plan.sliderX, m.from.y});
-        m.stage = 2;
-        m.stageFrame = 0;
-      }
-      break;
-    }
-    case 2:  // let the striker show whether it may be shot from there
-      if (f < 4) break;
-      if (!screen.myStriker->canStrike && m.nudges < 6) {
-        ++m.nudges;
-        const float step = 0.06f * static_cast<float>(m.nudges) * (m.nudges % 2 ? 1.0f : -1.0f);
-        m.plan.sliderX =
-            std::clamp(m.plan.sliderX + step, layout.sliderBottom.leftEnd.x, layout.sliderBottom.rightEnd.x);
-        m.stage = 1;
-      } else {
-        m.stage = 3;
-      }
-      m.stageFrame = 0;
-      break;
-    case 3: {  // pull back and let go
-      constexpr int kSteps = 10;
-      const Vec2 pull = m.plan.velocity * (1.0f / std::max(1.0f, layout.shootingPowerX));
-      if (f == 0) {
-        m.from = striker;
-        Feed(kDown, m.from);
-      } else if (f <= kSteps) {
-        const float t = static_cast<float>(f) / kSteps;
-        Feed(kMove, m.from - pull * t);
-      } else if (f <= kSteps + 2 ||
-                 (options_.late && gm.isPlayerTurn &&
-                  gm.fillAmount * gm.turnTime > std::max(kLateReleaseSeconds, gm.turnTime * 0.01f + 0.2f))) {
-        Feed(kMove, m.from - pull);  // held; a late shot waits here for the turn's last moment
-      } else {
-        Feed(kUp, m.from - pull);
-        m.stage = 0;
-        m.readyFrames = 0;
-        m.thinkFrames = std::uniform_int_distribution<int>(kThinkFrames[0], kThinkFrames[1])(random_);
-      }
-      break;
-    }
-    default:
-      m.stage = 0;
-  }
 }
 
 int Bot::PlayMatch() {
@@ -587,8 +418,8 @@ int Bot::PlayMatch() {
       [&] {
         carrom::CarromScreen* s = Screen();
         if (s == nullptr) return true;  // the screen went: nothing more to watch
-        Watch(*s);
-        if (!match_.resultShown) Play(*s);
+        lines_.Watch(*s);
+        if (!match_.resultShown) turns_.Step(*s, true);
         return match_.resultShown;
       },
       (minutes > 0 ? minutes : 5.0f) * 60.0 + 90.0);
@@ -610,7 +441,7 @@ int Bot::PlayMatch() {
   line["room"] = match_.room;
   line["seat"] = match_.seat;
   line["walkover"] = left;
-  line["shots"] = match_.shots;
+  line["shots"] = lines_.shots();
   line["player"] = dm ? dm->playerData._id : std::string();
   Print(line);
   return kExitDone;

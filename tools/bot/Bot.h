@@ -12,7 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Aim.h"
+#include "autoplay/ShotLines.h"
+#include "autoplay/TurnPlayer.h"
 #include "core/BackendAnswer.h"
 #include "core/BackendRequest.h"
 #include "engine/net/http/HttpClient.h"
@@ -80,20 +81,13 @@ class Bot {
   void RegisterScreens();
   carrom::CarromScreen* Screen() const;
 
-  // The match as it goes: shot bookkeeping and the bot's own turns.
-  void OnSent(const std::string& ev);
-  void OnLog(const std::string& line);
+  // The match as it goes: shot lines and the result.
   void OnResult();
-  void Watch(carrom::CarromScreen& screen);
-  void ShotStarted(int bySeat);
-  void Settle(carrom::CarromScreen& screen);
-  void Play(carrom::CarromScreen& screen);
-  void Feed(int phase, carrom::Vec2 at);
 
   BotOptions options_;
   std::ostream& out_;
   std::string error_;
-  std::mt19937_64 random_, lobbyRandom_;
+  std::mt19937_64 lobbyRandom_;
   engine::ManualClock clock_;
   std::chrono::steady_clock::time_point paceStart_;
   double paced_ = 0;
@@ -107,23 +101,14 @@ class Bot {
   // Per match.
   struct Match {
     int seat = 0;
-    int shots = 0;
-    bool pending = false;
-    int by = 0;
-    bool foul = false;
-    double settleAt = -1;  // game time the pending shot is told; -1 until its turn has passed
-    const void* playing = nullptr;
     bool resultShown = false;
     std::string room;
     int mine = 0, theirs = 0;
     bool otherLeft = false;
-    // The bot's own turn: think, drag the slider, pull back, release.
-    int readyFrames = 0, thinkFrames = 40;
-    int stage = 0, stageFrame = 0, nudges = 0;
-    ShotPlan plan;
-    carrom::Vec2 from;
   };
   Match match_;
+  autoplay::TurnPlayer turns_;
+  autoplay::ShotLines lines_;
 };
 
 }  // namespace bot

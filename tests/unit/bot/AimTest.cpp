@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "Aim.h"
+#include "autoplay/Aim.h"
+#include "autoplay/ShotTrial.h"
+#include "autoplay/TurnPlayer.h"
 #include "carrom/CarromBoard.h"
 
 namespace {
 
-using bot::AimBoard;
-using bot::AimPiece;
-using bot::PlanShot;
+using autoplay::AimBoard;
+using autoplay::AimPiece;
+using autoplay::PlanShot;
 using carrom::BodyId;
 using carrom::Color;
 using carrom::Vec2;
@@ -24,37 +26,6 @@ carrom::CarromLayout EmptyBoard() {
   EXPECT_TRUE(carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), l));
   l.puckPositions.clear();
   return l;
-}
-
-struct Outcome {
-  std::vector<int> caught;  // indexes into the board's pieces
-  bool strikerCaught = false;
-};
-
-// Plays the plan as the screen would: striker on the base line, released with the plan's velocity.
-Outcome Play(const AimBoard& board, const bot::ShotPlan& plan, const carrom::CarromLayout& layout) {
-  engine::physics::PhysicsWorld world{engine::physics::WorldDef{}};
-  carrom::CarromBoard table(world, layout);
-  std::vector<BodyId> bodies;
-  for (const AimPiece& p : board.pieces) bodies.push_back(table.AddPiece(p.color, p.position).body);
-  Outcome out;
-  const auto& striker = table.BottomStriker();
-  table.SetPocketHandler([&](const carrom::BoardPocket& pocket, BodyId body) {
-    if (body == striker.body) out.strikerCaught = true;
-    for (std::size_t i = 0; i < bodies.size(); ++i)
-      if (bodies[i] == body) out.caught.push_back(static_cast<int>(i));
-    table.Catch(pocket, body);
-  });
-  world.SetPosition(striker.body, {plan.sliderX, layout.sliderBottom.strikerY});
-  world.SetSensor(striker.collider, false);
-  world.SetVelocity(striker.body, plan.velocity);
-  for (float t = 0; t < 20.0f; t += 0.02f) {
-    world.Step(0.02f);
-    bool moving = world.Speed(striker.body) > 0.0f;
-    for (BodyId b : bodies) moving = moving || world.Speed(b) > 0.0f;
-    if (!moving) break;
-  }
-  return out;
 }
 
 TEST(BotAim, ThePlannedShotPocketsTheChosenPieceOnTheRealBoard) {
@@ -97,7 +68,7 @@ TEST(BotAim, ThePlannedShotPocketsTheChosenPieceOnTheRealBoard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937_64 random(7);
-    const bot::ShotPlan plan = PlanShot(c.board, layout, random);
+    const autoplay::ShotPlan plan = PlanShot(c.board, layout, random);
     EXPECT_GE(plan.target, 0) << "a clear line was there";
     if (plan.target < 0) continue;
     EXPECT_EQ(c.board.pieces[plan.target].color, c.expected);
@@ -106,7 +77,7 @@ TEST(BotAim, ThePlannedShotPocketsTheChosenPieceOnTheRealBoard) {
     const float pull = plan.velocity.Length() / layout.shootingPowerX;
     EXPECT_GT(pull, 0.4f) << "shorter pulls do not shoot";
     EXPECT_LE(pull, 1.5f);
-    const Outcome out = Play(c.board, plan, layout);
+    const autoplay::ShotOutcome out = autoplay::PlayOut(c.board, plan, layout);
     EXPECT_NE(std::find(out.caught.begin(), out.caught.end(), plan.target), out.caught.end())
         << "the chosen piece went in (slider " << plan.sliderX << ", velocity " << plan.velocity.x << ","
         << plan.velocity.y << ")";
@@ -125,7 +96,7 @@ TEST(BotAim, SameSeedSamePlanAndABlockedBoardStillGetsAHit) {
   AimBoard pack;
   for (const auto& coin : shipped.puckPositions) pack.pieces.push_back({coin.position, coin.color});
   std::mt19937_64 r1(42), r2(42);
-  const bot::ShotPlan a = PlanShot(pack, layout, r1), b = PlanShot(pack, layout, r2);
+  const autoplay::ShotPlan a = PlanShot(pack, layout, r1), b = PlanShot(pack, layout, r2);
   EXPECT_EQ(a.sliderX, b.sliderX);
   EXPECT_EQ(a.velocity.x, b.velocity.x);
   EXPECT_EQ(a.velocity.y, b.velocity.y);
@@ -134,6 +105,33 @@ TEST(BotAim, SameSeedSamePlanAndABlockedBoardStillGetsAHit) {
   for (const AimPiece& p : pack.pieces)
     EXPECT_GT((p.position - Vec2{a.sliderX, layout.sliderBottom.strikerY}).Length(),
               layout.piece.radius + layout.striker.radius);
+}
+
+// Over many scattered boards a harder computer pockets more: the spread of its release is what
+// tells the difficulties apart (the rates themselves are measured in bench/).
+TEST(ComputerStrength, HarderDifficultiesPocketMoreOfTheSameBoards) {
+  carrom::CarromLayout layout;
+  ASSERT_TRUE(carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout));
+  constexpr int kShots = 80;
+  int pocketed[3] = {0, 0, 0};
+  for (int type = 0; type < 3; ++type) {
+    std::mt19937_64 boards(1234), aims(99);
+    for (int k = 0; k < kShots; ++k) {
+      const AimBoard board = autoplay::ScatteredBoard(9, k % 2 ? Color::BLACK : Color::WHITE, layout, boards);
+      pocketed[type] += autoplay::PocketsOwnPiece(board, layout, autoplay::StrengthFor(type), aims);
+    }
+  }
+  EXPECT_LT(pocketed[0], pocketed[1]) << "easy " << pocketed[0] << ", medium " << pocketed[1];
+  EXPECT_LT(pocketed[1], pocketed[2]) << "medium " << pocketed[1] << ", hard " << pocketed[2];
+  EXPECT_LT(pocketed[0], kShots / 2) << "an easy computer misses most shots";
+  EXPECT_GT(pocketed[2], kShots / 2) << "a hard one pockets most";
+  // An unknown difficulty plays as the easy one; no spread plays the plan itself.
+  EXPECT_EQ(autoplay::StrengthFor(7).angleSpread, autoplay::StrengthFor(0).angleSpread);
+  std::mt19937_64 r(5);
+  const Vec2 v{3.0f, 20.0f};
+  const Vec2 same = autoplay::Stray(v, {}, r);
+  EXPECT_EQ(same.x, v.x);
+  EXPECT_EQ(same.y, v.y);
 }
 
 }  // namespace

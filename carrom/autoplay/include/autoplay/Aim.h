@@ -1,4 +1,4 @@
-// The bot's aim: which piece, which pocket, where on the base line and how hard.
+// The aim of a computer-driven side: which piece, which pocket, where on the base line and how hard.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "carrom/CarromLayout.h"
 
-namespace bot {
+namespace autoplay {
 
 using carrom::Vec2;
 
@@ -40,4 +40,4 @@ std::vector<carrom::Color> TargetColors(const AimBoard& board);
 // target. `random` breaks near-ties so seeds differ.
 ShotPlan PlanShot(const AimBoard& board, const carrom::CarromLayout& layout, std::mt19937_64& random);
 
-}  // namespace bot
+}  // namespace autoplay

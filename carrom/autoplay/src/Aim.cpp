@@ -1,10 +1,10 @@
-// Geometry of the bot's aim, with the board's own tuning for the speeds.
-#include "Aim.h"
+// Geometry of the aim, with the board's own tuning for the speeds.
+#include "autoplay/Aim.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace bot {
+namespace autoplay {
 
 using carrom::Color;
 
@@ -143,4 +143,4 @@ ShotPlan PlanShot(const AimBoard& board, const carrom::CarromLayout& l, std::mt1
   return best;
 }
 
-}  // namespace bot
+}  // namespace autoplay
