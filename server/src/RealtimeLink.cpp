@@ -13,8 +13,9 @@ namespace server {
 namespace {
 class Link : public RealtimeLink {
  public:
-  Link(boost::asio::io_context& io, SeatBook& seats, const Settings& settings, std::optional<int> waitSecondsOverride)
-      : server_(io, MakeConfig(settings, waitSecondsOverride), MakeHooks(seats)) {}
+  Link(boost::asio::io_context& io, SeatBook& seats, const Settings& settings, std::optional<int> waitSecondsOverride,
+       ShortRoomHandler shortRooms)
+      : server_(io, MakeConfig(settings, waitSecondsOverride), MakeHooks(seats, std::move(shortRooms))) {}
 
   http::UpgradeHook UpgradeHook() override {
     return [this](boost::beast::tcp_stream&& stream, boost::beast::http::request<boost::beast::http::string_body>&& req,
@@ -36,7 +37,7 @@ class Link : public RealtimeLink {
     c.relayBytesBurst = s.roomBytesBurst;
     return c;
   }
-  static realtime::Hooks MakeHooks(SeatBook& seats) {
+  static realtime::Hooks MakeHooks(SeatBook& seats, ShortRoomHandler shortRooms) {
     realtime::Hooks h;
     h.checkToken = [&seats](const std::string& u, const std::string& t) { return seats.CheckToken(u, t); };
     h.waitingSeconds = [&seats](const std::string& lobby) { return seats.WaitingSeconds(lobby); };
@@ -45,6 +46,15 @@ class Link : public RealtimeLink {
                         std::int64_t startsInMs) { seats.OnJoin(room, lobby, user, maxp, startsInMs); };
     h.onLeave = [&seats](const std::string& room, const std::string& user) { seats.OnLeave(room, user); };
     h.log = [](std::string_view line) { LogInfo(std::string("realtime: ") + std::string(line)); };
+    if (shortRooms) {
+      h.onShortRoom = [shortRooms = std::move(shortRooms)](const realtime::ShortRoom& room,
+                                                           realtime::HostedVoice voice) -> realtime::HostedEar {
+        ShortRoomOffer offer{room.room, room.lobbyId, room.userIds, room.afterDeparture, room.startedAt};
+        RoomEar ear = shortRooms(offer, std::move(voice));
+        if (!ear) return {};
+        return ear;
+      };
+    }
     return h;
   }
   realtime::RealtimeServer server_;
@@ -52,11 +62,12 @@ class Link : public RealtimeLink {
 }  // namespace
 
 std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context& io, SeatBook& seats, const Settings& settings,
-                                               std::optional<int> waitSecondsOverride) {
-  return std::make_unique<Link>(io, seats, settings, waitSecondsOverride);
+                                               std::optional<int> waitSecondsOverride, ShortRoomHandler shortRooms) {
+  return std::make_unique<Link>(io, seats, settings, waitSecondsOverride, std::move(shortRooms));
 }
 #else
-std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context&, SeatBook&, const Settings&, std::optional<int>) {
+std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context&, SeatBook&, const Settings&, std::optional<int>,
+                                               ShortRoomHandler) {
   return nullptr;
 }
 #endif

@@ -22,8 +22,10 @@ class RealtimeLink {
 };
 
 // Nullptr when the build has no real-time half (upgrades then get 503, notices go nowhere).
-// The real-time limits come from `settings`.
+// The real-time limits come from `settings`; `shortRooms` (may be empty) is offered every started
+// room that is short of players.
 std::unique_ptr<RealtimeLink> MakeRealtimeLink(boost::asio::io_context& io, SeatBook& seats, const Settings& settings,
-                                               std::optional<int> waitSecondsOverride);
+                                               std::optional<int> waitSecondsOverride,
+                                               ShortRoomHandler shortRooms = {});
 
 }  // namespace server

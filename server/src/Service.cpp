@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "ComputerRooms.h"
 #include "RealtimeLink.h"
 #include "api/Api.h"
 #include "core/Log.h"
@@ -44,6 +45,7 @@ struct Service::Impl {
   std::shared_ptr<http::Listener> listener;
   std::unique_ptr<RealtimeLink> realtime;
   std::optional<boost::asio::steady_timer> settleTimer;
+  std::unique_ptr<ComputerRooms> computers;
   std::vector<std::thread> threads;
   std::uint16_t boundPort = 0;
   bool started = false;
@@ -91,7 +93,11 @@ void Service::Start() {
       LogInfo(r.method + " " + r.path + " -> " + std::to_string(response.status));
     return response;
   });
-  m.realtime = MakeRealtimeLink(m.io, m.api, m.def.settings, m.def.waitSecondsOverride);
+  m.computers = std::make_unique<ComputerRooms>(m.api);
+  m.realtime = MakeRealtimeLink(m.io, m.api, m.def.settings, m.def.waitSecondsOverride,
+                                [&m](const ShortRoomOffer& offer, RoomVoice voice) {
+                                  return m.computers ? m.computers->Offer(offer, std::move(voice)) : RoomEar{};
+                                });
   if (m.realtime) {
     m.listener->SetUpgradeHook(m.realtime->UpgradeHook());
     m.api.SetNotifier(m.realtime->Notifier());
@@ -112,6 +118,7 @@ void Service::Stop() {
   m.started = false;
   m.listener->Stop();
   if (m.realtime) m.realtime->Shutdown();
+  if (m.computers) m.computers->Stop();
   m.work.reset();
   m.slow->Stop();  // its last answers are posted to the I/O threads, which stop next
   m.io.stop();

@@ -1,9 +1,11 @@
 // What the real-time half asks of the backend, and how the backend reaches a connected player.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,5 +34,19 @@ class SeatBook {
 // Sends a real-time event ("res" with "ev" and "data") to every connection bound to the player.
 using PlayerNotifier =
     std::function<void(const std::string& userId, const std::string& ev, const nlohmann::json& data)>;
+
+// A started room short of players, offered to the service's computer players.
+struct ShortRoomOffer {
+  std::string room;
+  std::string lobbyId;
+  std::vector<std::string> userIds;  // the players still seated
+  bool afterDeparture = false;       // full at its start, left alone in the waiting room
+  std::chrono::steady_clock::time_point startedAt;  // its first "gameStart"
+};
+// What a hosted player hears of its room, and how it speaks into it (false: the room is gone).
+using RoomEar = std::function<void(const std::string& ev, const nlohmann::ordered_json& data)>;
+using RoomVoice = std::function<bool(const std::string& ev, const nlohmann::ordered_json& data)>;
+// Hosts a player for the offer; its ear, or empty to leave the room as it is.
+using ShortRoomHandler = std::function<RoomEar(const ShortRoomOffer& offer, RoomVoice voice)>;
 
 }  // namespace server

@@ -406,7 +406,8 @@ Json Connection::OnSendToRoom(const Json& payload) {
     return Refused("event name reserved");
   }
   auto data = payload.find(rt::kData);
-  const Frame frame = Hub::MakeRes(*ev, data == payload.end() ? Json() : *data);
+  const Json& body = data == payload.end() ? Json() : *data;
+  const Frame frame = Hub::MakeRes(*ev, body);
   if (frame->size() > hub_->config().maxRelayBytes) {
     hub_->Log("relay over the size limit refused");
     return Refused("message too large");
@@ -420,6 +421,7 @@ Json Connection::OnSendToRoom(const Json& payload) {
   for (const auto& member : *it->second.room->RelayTargets()) {
     if (auto c = member.lock()) c->Deliver(frame);
   }
+  if (auto ear = it->second.room->Hosted()) (*ear)(*ev, body);
   return Ok();
 }
 

@@ -24,6 +24,16 @@ void Room::SetRelayTargets(std::shared_ptr<const Members> members) {
   members_ = std::move(members);
 }
 
+std::shared_ptr<const HostedEar> Room::Hosted() const {
+  std::lock_guard lock(mu_);
+  return hosted_;
+}
+
+void Room::SetHosted(std::shared_ptr<const HostedEar> ear) {
+  std::lock_guard lock(mu_);
+  hosted_ = std::move(ear);
+}
+
 Hub::Hub(Config config, Hooks hooks) : config_(std::move(config)), hooks_(std::move(hooks)) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
 }
@@ -222,10 +232,11 @@ std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinReq
 }
 
 bool Hub::GameStart(const Connection* conn, const std::shared_ptr<Room>& room) {
-  std::lock_guard lock(seatMutex_);
+  std::unique_lock lock(seatMutex_);
   auto seat = std::find_if(room->seats.begin(), room->seats.end(), [&](const Seat& s) { return s.conn == conn; });
   if (seat == room->seats.end()) return false;
   if (!room->closed) CloseLocked(*room);
+  if (!room->startedAt) room->startedAt = std::chrono::steady_clock::now();
   Json data = Json::object();
   data[rt::kRoom] = room->name;
   data[rt::kLobbyId] = room->lobbyId;
@@ -235,11 +246,45 @@ bool Hub::GameStart(const Connection* conn, const std::shared_ptr<Room>& room) {
   for (const Seat& s : room->seats) {
     if (auto c = s.ref.lock()) c->Deliver(frame);
   }
+  if (!room->hostAsked && static_cast<int>(room->seats.size()) < room->maxp) {
+    room->hostAsked = true;
+    ShortRoom offer{room->name, room->lobbyId, {}, room->maxp, false, *room->startedAt};
+    for (const Seat& s : room->seats) offer.userIds.push_back(s.userId);
+    lock.unlock();
+    OfferShortRoom(room, std::move(offer));
+  }
   return true;
 }
 
+void Hub::OfferShortRoom(const std::shared_ptr<Room>& room, ShortRoom offer) {
+  HostedVoice voice = [weak = std::weak_ptr<Room>(room)](const std::string& ev, const Json& data) {
+    auto r = weak.lock();
+    if (!r) return false;
+    const auto targets = r->RelayTargets();
+    if (targets->empty()) return false;
+    const Frame frame = MakeRes(ev, data);
+    for (const auto& member : *targets) {
+      if (auto c = member.lock()) c->Deliver(frame);
+    }
+    return true;
+  };
+  HostedEar ear;
+  {
+    std::shared_lock hooks(hooksMutex_);
+    if (detached_ || !hooks_.onShortRoom) return;
+    try {
+      ear = hooks_.onShortRoom(offer, std::move(voice));
+    } catch (const std::exception& e) {
+      hooks.unlock();
+      Log(std::string("onShortRoom failed: ") + e.what());
+      return;
+    }
+  }
+  if (ear) room->SetHosted(std::make_shared<const HostedEar>(std::move(ear)));
+}
+
 bool Hub::Leave(const Connection* conn, const std::shared_ptr<Room>& room, std::string_view ev) {
-  std::lock_guard lock(seatMutex_);
+  std::unique_lock lock(seatMutex_);
   auto seat = std::find_if(room->seats.begin(), room->seats.end(), [&](const Seat& s) { return s.conn == conn; });
   if (seat == room->seats.end()) return false;
   const std::string userId = seat->userId;
@@ -256,17 +301,27 @@ bool Hub::Leave(const Connection* conn, const std::shared_ptr<Room>& room, std::
       Log(std::string("onLeave failed: ") + e.what());
     }
   }
-  if (room->seats.empty()) {
-    CloseLocked(*room);  // dropped: nobody can find it any more
-    return true;
-  }
   Json data = Json::object();
   data[rt::kRoom] = room->name;
   data[rt::kUserId] = userId;
   data[rt::kUsers] = UsersLocked(*room);
+  if (auto ear = room->Hosted()) (*ear)(std::string(ev), data);
+  if (room->seats.empty()) {
+    CloseLocked(*room);  // dropped: nobody can find it any more
+    room->SetHosted(nullptr);
+    return true;
+  }
   const Frame frame = MakeRes(ev, data);
   for (const Seat& s : room->seats) {
     if (auto c = s.ref.lock()) c->Deliver(frame);
+  }
+  // Left alone in the waiting room of a started room: the computer opponent the client seats.
+  const bool waiting = room->startedAt && std::chrono::steady_clock::now() - *room->startedAt < config_.shortRoomWindow;
+  if (waiting && !room->hostAsked && room->seats.size() == 1 && room->maxp == 2) {
+    room->hostAsked = true;
+    ShortRoom offer{room->name, room->lobbyId, {room->seats.front().userId}, room->maxp, true, *room->startedAt};
+    lock.unlock();
+    OfferShortRoom(room, std::move(offer));
   }
   return true;
 }

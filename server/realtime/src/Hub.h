@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -36,6 +37,12 @@ struct Room {
   // Guarded by the hub's seating lock.
   std::vector<Seat> seats;
   bool closed = false;  // full or started: no newcomers
+  std::optional<std::chrono::steady_clock::time_point> startedAt;  // the first "gameStart"
+  bool hostAsked = false;  // the service was offered this room once
+
+  // The player the service hosts here, if any.
+  std::shared_ptr<const HostedEar> Hosted() const;
+  void SetHosted(std::shared_ptr<const HostedEar> ear);
 
   using Members = std::vector<std::weak_ptr<Connection>>;
   // Who a relay goes to; replaced whole on every seating change so relays need no seating lock.
@@ -45,6 +52,7 @@ struct Room {
  private:
   mutable std::mutex mu_;
   std::shared_ptr<const Members> members_ = std::make_shared<Members>();
+  std::shared_ptr<const HostedEar> hosted_;
 };
 
 struct JoinRequest {
@@ -100,6 +108,8 @@ class Hub {
   void CloseLocked(Room& room);
   int WaitSecondsFor(const std::string& lobbyId) const;
   int RoomSizeFor(const std::string& lobbyId, int asked) const;
+  // Offers a short room to the service (seating lock released) and seats what it hosts.
+  void OfferShortRoom(const std::shared_ptr<Room>& room, ShortRoom shortRoom);
 
   const Config config_;
   const Hooks hooks_;

@@ -502,4 +502,26 @@ void Api::OnLeave(const std::string& roomName, const std::string& userId) {
   });
 }
 
+std::optional<Api::ComputerGame> Api::ComputerGameOf(const std::string& lobbyId) {
+  return db_.Write([&](Db& d) -> std::optional<ComputerGame> {
+    auto st = Query(d, "SELECT game_type, bot, players, complexity, time FROM tournaments WHERE id = ? AND active = 1",
+                    lobbyId);
+    if (!st.executeStep()) return std::nullopt;
+    return ComputerGame{st.getColumn(0).getString(), st.getColumn(1).getInt() != 0, st.getColumn(2).getInt(),
+                        st.getColumn(3).getInt(), st.getColumn(4).getDouble()};
+  });
+}
+
+void Api::RecordComputerResult(const std::string& room, const std::string& tournamentId, const std::string& computerId,
+                               const std::string& outcome, int computerScore, int otherScore) {
+  db_.Write([&](Db& d) {
+    const json players = json::array({json{{"playerId", computerId}, {"score", computerScore}}, json{{"score", otherScore}}});
+    Exec(d,
+         "INSERT INTO leaderboard (reporter_id, player_id, amount_won, tournament_id, game_id, winner, note, players,"
+         " game_status, result_status, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+         computerId, computerId, "0", tournamentId, room, outcome == "win" ? "1" : "0", "computer", players.dump(),
+         "won", outcome, static_cast<long long>(Now()));
+  });
+}
+
 }  // namespace server

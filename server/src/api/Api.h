@@ -80,6 +80,19 @@ class Api : public SeatBook {
   // Decides the waiting claims whose time has come (the match began, a walk-over's grace or the
   // result wait ran out); the service runs it every second. Returns how many were decided.
   int SettleDue();
+  // A tournament as the service's computer player needs it; nullopt for an unknown id.
+  struct ComputerGame {
+    std::string gameType;
+    bool allowsComputer = false;
+    int players = 2;
+    int complexity = 1;
+    double minutes = 3;
+  };
+  std::optional<ComputerGame> ComputerGameOf(const std::string& lobbyId);
+  // The computer seat's own report of its room's result ("win", "tie", "loss" from its side),
+  // kept beside the devices' leaderboard rows.
+  void RecordComputerResult(const std::string& room, const std::string& tournamentId, const std::string& computerId,
+                            const std::string& outcome, int computerScore, int otherScore);
 
   // Loads the demo content (idempotent: skipped when tournaments exist).
   void Seed();

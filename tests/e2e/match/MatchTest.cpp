@@ -1,7 +1,7 @@
 // Two vantrelo-bot processes play a carrom match through vantrelo-server (child processes, loopback,
 // a temp SQLite file, short waits): two matches in a row, both bots reach each result, agree on every
 // settled shot, and the ledger pays each winner once and balances. The walk-over variant kills one
-// bot by its pid.
+// bot by its pid. Alone in a tournament with computer players, a bot plays the service's computer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -158,7 +159,8 @@ class BotProcess {
   fs::path errFile_;
 };
 
-// The reference service on its own database with one carrom tournament, the first card of the lobby.
+// The reference service on its own database with one carrom tournament, the first card of the lobby;
+// its log goes to a file of the test's folder.
 class Match : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -167,10 +169,13 @@ class Match : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     db = dir / "service.sqlite";
-    server = std::make_unique<testsupport::ChildServer>(
-        std::vector<std::string>{VANTRELO_SERVER_BIN, "--db", db.string(), "--sandbox", "--port", "0", "--wait-seconds",
-                                 std::to_string(kWaitSeconds)},
-        "vantrelo-server listening on 127.0.0.1:");
+    serviceLog = dir / "service.log";
+    // Through a shell that execs it (same pid), so the service's log lands in a file we read.
+    const std::string command = std::string("exec '") + VANTRELO_SERVER_BIN + "' --db '" + db.string() +
+                                "' --sandbox --port 0 --wait-seconds " + std::to_string(kWaitSeconds) + " 2> '" +
+                                serviceLog.string() + "'";
+    server = std::make_unique<testsupport::ChildServer>(std::vector<std::string>{"/bin/sh", "-c", command},
+                                                        "vantrelo-server listening on 127.0.0.1:");
     ASSERT_TRUE(server->running());
     SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
     d.setBusyTimeout(5000);
@@ -183,6 +188,7 @@ class Match : public ::testing::Test {
   }
   void TearDown() override {
     if (HasFailure() && a && b) std::cerr << Stories();
+    if (HasFailure()) std::cerr << ServiceTail();
     a.reset();
     b.reset();
     server.reset();
@@ -225,6 +231,29 @@ class Match : public ::testing::Test {
   std::string Stories() const { return "=== bot a\n" + a->Story() + "=== bot b\n" + b->Story(); }
   // One match of two bots through a delayed link (defined below).
   void PlayThroughADelayedLink(const std::vector<std::string>& extra);
+  std::string ServiceTail() const {
+    std::ifstream in(serviceLog);
+    std::vector<std::string> tail;
+    for (std::string l; std::getline(in, l);) {
+      tail.push_back(l.substr(0, 300));
+      if (tail.size() > 60) tail.erase(tail.begin());
+    }
+    std::string out = "=== service log tail\n";
+    for (const auto& l : tail) out += l + "\n";
+    return out;
+  }
+  // The JSON lines the service's computer logged for a room ("computer <room> {...}").
+  std::vector<ordered_json> ComputerLines(const std::string& room) const {
+    std::vector<ordered_json> out;
+    std::ifstream in(serviceLog);
+    const std::string tag = " computer " + room + " ";
+    for (std::string l; std::getline(in, l);) {
+      const auto at = l.find(tag);
+      if (at == std::string::npos) continue;
+      out.push_back(ordered_json::parse(l.substr(at + tag.size()), nullptr, false));
+    }
+    return out;
+  }
 
   // Every journal sums to zero, and so does the whole ledger.
   void ExpectLedgerBalances() {
@@ -269,7 +298,7 @@ class Match : public ::testing::Test {
     return in.empty() ? std::string() : in.front().value("player", std::string());
   }
 
-  fs::path dir, db;
+  fs::path dir, db, serviceLog;
   std::unique_ptr<testsupport::ChildServer> server;
   std::unique_ptr<BotProcess> a, b;
 };
@@ -449,6 +478,86 @@ TEST_F(Match, KilledBotLeavesAWalkOverThatPaysTheOtherOnce) {
   ASSERT_TRUE(won.count(Player(*survivor)));
   EXPECT_EQ(won.at(Player(*survivor)), (std::vector<std::int64_t>{1800}));
   EXPECT_EQ(Balance("player:" + Player(*victim) + ":winings"), 0);
+  ExpectLedgerBalances();
+}
+
+// One bot alone in a paid tournament that allows computer players: the room closes short, the
+// client seats its computer opponent, and the service's computer plays that seat. Both sides
+// settle every shot alike, both reach the same result, and the ledger pays the winner once.
+TEST_F(Match, AloneWithComputerPlayersTheServicesComputerPlaysTheOtherSeatToAResult) {
+  constexpr int kComputerMatchSeconds = 120;
+  {
+    SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
+    d.setBusyTimeout(5000);
+    // ₹10 entry (₹2 from the bonus), ₹18 prize, a two-minute match, computer players, hard; the
+    // first card, so the room's short wait is its countdown.
+    d.exec(
+        "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players, winner,"
+        " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
+        " VALUES ('e2e-cpu', 'E2E Computer Carrom', 'Carrom', 1, 1000, 200, 2, 1, '[1800]', 2, 3, 1, 1, 1, -20, 0, 0)");
+  }
+  a = std::make_unique<BotProcess>(server->url(), 303, dir / "bot-a.log",
+                                   std::vector<std::string>{"--tournament", "E2E Computer Carrom"});
+  const int code = a->Wait(kWaitSeconds + kComputerMatchSeconds + 60);
+  ASSERT_EQ(code, 0) << a->Story();
+  const auto played = Played(*a);
+  ASSERT_EQ(played.size(), 1u) << a->Story();
+  const ordered_json& mine = played[0].result;
+  EXPECT_EQ(a->Events("entered").at(0)["tournament"], "e2e-cpu");
+  EXPECT_EQ(mine["seat"], 1) << "the lone player keeps the first seat";
+  EXPECT_EQ(mine["walkover"], false);
+  const std::string room = mine["room"];
+
+  // The computer's side of the same room, from the service's log.
+  std::vector<ordered_json> theirs, opened, results;
+  for (const auto& l : ComputerLines(room)) {
+    ASSERT_TRUE(l.is_object());
+    const std::string ev = l.value("event", "");
+    if (ev == "shot") theirs.push_back(l);
+    if (ev == "opened") opened.push_back(l);
+    if (ev == "result") results.push_back(l);
+  }
+  ASSERT_EQ(opened.size(), 1u) << ServiceTail();
+  EXPECT_EQ(opened[0]["seat"], 2);
+  EXPECT_EQ(opened[0]["wireSeat"], 3) << "the seat the client's room completion gives its computer";
+  EXPECT_EQ(opened[0]["botType"], 2) << "complexity 3 plays hard";
+  ASSERT_EQ(results.size(), 1u) << ServiceTail();
+  const ordered_json& computer = results[0];
+
+  const auto& shots = played[0].shots;
+  ASSERT_GE(shots.size(), 2u) << a->Story();
+  EXPECT_EQ(shots.size(), theirs.size()) << a->Story() << ServiceTail();
+  ExpectShotsAgree(shots, theirs, std::min(shots.size(), theirs.size()));
+  EXPECT_EQ(shots.front()["by"], 1);
+  EXPECT_TRUE(std::any_of(theirs.begin(), theirs.end(), [](const ordered_json& s) { return s["by"] == 2; }))
+      << "the computer took shots of its own\n" << ServiceTail();
+  for (const auto& s : theirs) EXPECT_EQ(s["seat"], 2);
+
+  // One result from both sides.
+  EXPECT_EQ(computer["scores"], mine["scores"]) << ServiceTail();
+  EXPECT_EQ(computer["room"], mine["room"]);
+  EXPECT_EQ(computer["walkover"], false);
+  const int s1 = mine["scores"][0], s2 = mine["scores"][1];
+  EXPECT_EQ(mine["outcome"], s1 > s2 ? "win" : s1 < s2 ? "loss" : "tie");
+  EXPECT_EQ(computer["outcome"], s1 > s2 ? "loss" : s1 < s2 ? "win" : "tie");
+
+  // Money: the bot paid its fee once; a win is paid once, the full prize; the computer is paid nothing.
+  const std::string player = Player(*a);
+  const auto won = Winnings(room);
+  EXPECT_EQ(won.count(computer["player"].get<std::string>()), 0u);
+  if (s1 > s2) {
+    ASSERT_EQ(won.size(), 1u);
+    EXPECT_EQ(won.at(player), (std::vector<std::int64_t>{1800}));
+    EXPECT_EQ(Balance("player:" + player + ":winings"), 1800);
+  } else if (s1 < s2) {
+    EXPECT_TRUE(won.empty());
+    EXPECT_EQ(Balance("player:" + player + ":winings"), 0);
+  } else {
+    ASSERT_LE(won.size(), 1u);
+    if (!won.empty()) EXPECT_EQ(won.at(player), (std::vector<std::int64_t>{900}));
+  }
+  EXPECT_EQ(Balance("player:" + player + ":deposit"), 50000 - 800);
+  EXPECT_EQ(Balance("player:" + player + ":bonus"), 5000 - 200);
   ExpectLedgerBalances();
 }
 

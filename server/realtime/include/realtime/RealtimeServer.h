@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -50,7 +51,28 @@ struct Config {
   std::size_t maxQueuedBytes = 8u << 20;
   // Sandbox: every new room counts down from this many seconds instead of the schedule.
   std::optional<int> waitSecondsOverride;
+  // A room that loses a player this soon after its "gameStart" is still in its waiting room
+  // (the client's start delay is 5 s): the one left gets a computer opponent there.
+  std::chrono::milliseconds shortRoomWindow{8000};
 };
+
+// A started room short of players, which a player hosted by the service may fill.
+struct ShortRoom {
+  std::string room;
+  std::string lobbyId;
+  std::vector<std::string> userIds;  // the players still seated, in order of arrival
+  int maxp = 2;
+  // It was full at "gameStart" and lost a player before its match began (else it started short).
+  bool afterDeparture = false;
+  std::chrono::steady_clock::time_point startedAt;  // its first "gameStart"
+};
+
+// What a hosted player hears: every relay of the room's members and the departures ("leave",
+// "disconnect"; "users" empty once nobody is left). Called on I/O threads; must not block.
+using HostedEar = std::function<void(const std::string& ev, const wire::Json& data)>;
+// How it speaks: a relay to the room's members, as their own "sendToRoom" is; false once the room
+// is gone. Any thread.
+using HostedVoice = std::function<bool(const std::string& ev, const wire::Json& data)>;
 
 // What the server asks of the rest of the service. Every hook may be empty: then no token is
 // accepted, rooms wait 0 s and joins/leaves are not reported. Hooks run on I/O threads;
@@ -72,6 +94,9 @@ struct Hooks {
   std::function<void(const std::string& roomName, const std::string& userId)> onLeave;
   // One line about a refused or dropped peer; never carries a token.
   std::function<void(std::string_view line)> log;
+  // A started room is short (at most once per room); an empty ear leaves it as it is. Runs
+  // without the seating lock.
+  std::function<HostedEar(const ShortRoom& room, HostedVoice voice)> onShortRoom;
 };
 
 class Hub;
