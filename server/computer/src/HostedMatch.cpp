@@ -38,7 +38,7 @@ void HostedMatch::Line(const std::string& text) {
 
 void HostedMatch::Hear(const std::string& ev, const nlohmann::ordered_json& data) {
   std::lock_guard lock(inboxMutex_);
-  inbox_.emplace_back(ev, data);
+  inbox_.push_back({ev, data, std::chrono::steady_clock::now()});
 }
 
 carrom::CarromScreen* HostedMatch::Screen() const { return screen_; }
@@ -162,21 +162,25 @@ void HostedMatch::OnResult() {
 }
 
 bool HostedMatch::Advance(std::chrono::steady_clock::time_point now) {
-  std::deque<std::pair<std::string, nlohmann::ordered_json>> heard;
+  std::deque<Heard> heard;
   {
     std::lock_guard lock(inboxMutex_);
     heard.swap(inbox_);
   }
-  for (auto& [ev, data] : heard) {
-    if (phase_ == Phase::Waiting && !IsDeparture(ev) && def_.boardSeat == 0) {
+  for (auto& h : heard) {
+    if (phase_ == Phase::Playing) {
+      due_.push_back(std::move(h));
+      continue;
+    }
+    if (phase_ == Phase::Waiting && !IsDeparture(h.ev) && def_.boardSeat == 0) {
       // The client's first word tells its seat: the computer takes the other.
-      const int theirs = SenderSeat(data);
+      const int theirs = SenderSeat(h.data);
       if (theirs == 1 || theirs == 2) {
         def_.wireSeat = 3 - theirs;
         def_.boardSeat = 3 - theirs;
       }
     }
-    Handle(ev, data);
+    Handle(h.ev, h.data);
   }
   if (phase_ == Phase::Over) return false;
   if (phase_ == Phase::Waiting) {
@@ -198,11 +202,32 @@ bool HostedMatch::Advance(std::chrono::steady_clock::time_point now) {
     }
     return phase_ != Phase::Over;
   }
-  // Playing: fixed steps at the pace of the wall clock, at most a second's worth at once.
-  const double due = std::chrono::duration<double>(now - paceStart_).count();
+  // Playing: fixed steps at the pace of the wall clock, each after the messages that had arrived
+  // by its time; at most a second's worth at once.
+  auto stepAt = [&] {
+    return paceStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(paced_ + engine::kFixedStep));
+  };
   int budget = 50;
-  while (paced_ + engine::kFixedStep <= due && budget-- > 0 && phase_ == Phase::Playing) StepOnce();
-  if (budget < 0) paced_ = due;  // fell behind: the board goes on from here
+  while (phase_ == Phase::Playing && stepAt() <= now && budget-- > 0) {
+    const auto at = stepAt();
+    while (!due_.empty() && due_.front().at <= at && phase_ == Phase::Playing) {
+      Heard h = std::move(due_.front());
+      due_.pop_front();
+      Handle(h.ev, h.data);
+    }
+    if (phase_ == Phase::Playing) StepOnce();
+  }
+  if (budget < 0) {
+    // Fell behind: what has arrived is handed on and the board goes on from here.
+    while (!due_.empty() && phase_ == Phase::Playing) {
+      Heard h = std::move(due_.front());
+      due_.pop_front();
+      Handle(h.ev, h.data);
+    }
+    paceStart_ = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(paced_));
+  }
   return phase_ != Phase::Over;
 }
 

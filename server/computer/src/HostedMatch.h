@@ -55,8 +55,15 @@ class HostedMatch {
   HostedMatchDef def_;
   Say say_;
   std::function<void(const std::string&)> log_;
+  struct Heard {
+    std::string ev;
+    nlohmann::ordered_json data;
+    std::chrono::steady_clock::time_point at;  // when it arrived
+  };
   std::mutex inboxMutex_;
-  std::deque<std::pair<std::string, nlohmann::ordered_json>> inbox_;
+  std::deque<Heard> inbox_;
+  // Heard while playing, handed on at the step of its arrival time, as a phone's frame would.
+  std::deque<Heard> due_;
 
   Phase phase_ = Phase::Waiting;
   std::chrono::steady_clock::time_point created_;
