@@ -24,9 +24,9 @@ constexpr auto kWaitingRoomDelay = std::chrono::seconds(5);
 // The tournament's complexity as the client reads it: 3 Hard, 2 Medium, anything else Easy.
 int BotTypeOf(int complexity) { return complexity == 3 ? 2 : complexity == 2 ? 1 : 0; }
 
-const char* OutcomeText(computer::HostedResult::Outcome o) {
+SeatOutcome OutcomeOf(computer::HostedResult::Outcome o) {
   using O = computer::HostedResult::Outcome;
-  return o == O::Win ? "win" : o == O::Tie ? "tie" : "loss";
+  return o == O::Win ? SeatOutcome::Win : o == O::Tie ? SeatOutcome::Tie : SeatOutcome::Loss;
 }
 
 }  // namespace
@@ -37,9 +37,10 @@ struct ComputerRooms::Impl {
         host(computer::ComputerHostDef{
             [](const std::string& line) { LogInfo(line); },
             [this](const computer::HostedResult& r) {
+              // Its word agrees (or not) with the player's claim, as the other phone's would.
               try {
-                api.RecordComputerResult(r.room, r.tournamentId, r.computerId, OutcomeText(r.outcome), r.computerScore,
-                                         r.otherScore);
+                if (!api.RecordOutcome(r.room, r.computerId, OutcomeOf(r.outcome)))
+                  LogWarn("computer result of " + r.room + " found no seat");
               } catch (const std::exception& e) {
                 LogError(std::string("computer result of ") + r.room + " not recorded: " + e.what());
               }
@@ -114,6 +115,13 @@ RoomEar ComputerRooms::Offer(const ShortRoomOffer& offer, RoomVoice voice) {
   if (!ear) {
     LogWarn("no computer for " + offer.room + ": the host is full");
     return {};
+  }
+  // A seat of the room that pays no fee and that the house stands behind; its result is its word.
+  try {
+    impl_->api.OnJoin(offer.room, offer.lobbyId, def.computerId, game->players, 0);
+    impl_->api.MarkHouseSeat(offer.room, def.computerId);
+  } catch (const std::exception& e) {
+    LogError("computer seat of " + offer.room + " not recorded: " + e.what());
   }
   LogInfo("computer seated in " + offer.room + " (" + offer.lobbyId + ")");
   return ear;

@@ -512,16 +512,4 @@ std::optional<Api::ComputerGame> Api::ComputerGameOf(const std::string& lobbyId)
   });
 }
 
-void Api::RecordComputerResult(const std::string& room, const std::string& tournamentId, const std::string& computerId,
-                               const std::string& outcome, int computerScore, int otherScore) {
-  db_.Write([&](Db& d) {
-    const json players = json::array({json{{"playerId", computerId}, {"score", computerScore}}, json{{"score", otherScore}}});
-    Exec(d,
-         "INSERT INTO leaderboard (reporter_id, player_id, amount_won, tournament_id, game_id, winner, note, players,"
-         " game_status, result_status, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-         computerId, computerId, "0", tournamentId, room, outcome == "win" ? "1" : "0", "computer", players.dump(),
-         "won", outcome, static_cast<long long>(Now()));
-  });
-}
-
 }  // namespace server

@@ -89,10 +89,6 @@ class Api : public SeatBook {
     double minutes = 3;
   };
   std::optional<ComputerGame> ComputerGameOf(const std::string& lobbyId);
-  // The computer seat's own report of its room's result ("win", "tie", "loss" from its side),
-  // kept beside the devices' leaderboard rows.
-  void RecordComputerResult(const std::string& room, const std::string& tournamentId, const std::string& computerId,
-                            const std::string& outcome, int computerScore, int otherScore);
 
   // Loads the demo content (idempotent: skipped when tournaments exist).
   void Seed();

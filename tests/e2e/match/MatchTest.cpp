@@ -541,8 +541,27 @@ TEST_F(Match, AloneWithComputerPlayersTheServicesComputerPlaysTheOtherSeatToARes
   EXPECT_EQ(mine["outcome"], s1 > s2 ? "win" : s1 < s2 ? "loss" : "tie");
   EXPECT_EQ(computer["outcome"], s1 > s2 ? "loss" : s1 < s2 ? "win" : "tie");
 
-  // Money: the bot paid its fee once; a win is paid once, the full prize; the computer is paid nothing.
+  // The computer holds a house seat of the room and its word is on record.
+  {
+    SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
+    SQLite::Statement seat(d, "SELECT house FROM seats WHERE room_id = ? AND player_id = ?");
+    seat.bind(1, room);
+    seat.bind(2, computer["player"].get<std::string>());
+    ASSERT_TRUE(seat.executeStep()) << "the computer's seat";
+    EXPECT_EQ(seat.getColumn(0).getInt(), 1);
+    SQLite::Statement word(d, "SELECT outcome FROM outcomes WHERE room_id = ? AND player_id = ?");
+    word.bind(1, room);
+    word.bind(2, computer["player"].get<std::string>());
+    ASSERT_TRUE(word.executeStep()) << "the computer's report";
+    EXPECT_EQ(word.getColumn(0).getString(), computer["outcome"].get<std::string>());
+  }
+
+  // Money: the bot paid its fee once; a win is paid once, the full prize, once the computer's word
+  // agrees with it; the computer is paid nothing.
   const std::string player = Player(*a);
+  const auto paidBy = Clock::now() + std::chrono::seconds(15);
+  while (s1 >= s2 && Winnings(room).empty() && Clock::now() < paidBy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto won = Winnings(room);
   EXPECT_EQ(won.count(computer["player"].get<std::string>()), 0u);
   if (s1 > s2) {

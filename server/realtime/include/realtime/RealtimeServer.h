@@ -52,8 +52,9 @@ struct Config {
   // Sandbox: every new room counts down from this many seconds instead of the schedule.
   std::optional<int> waitSecondsOverride;
   // A room that loses a player this soon after its "gameStart" is still in its waiting room
-  // (the client's start delay is 5 s): the one left gets a computer opponent there.
-  std::chrono::milliseconds shortRoomWindow{8000};
+  // (the client's start delay is 5 s, its match begins for the money 7 s after the wait): the one
+  // left gets a computer opponent there.
+  std::chrono::milliseconds shortRoomWindow{6000};
 };
 
 // A started room short of players, which a player hosted by the service may fill.
