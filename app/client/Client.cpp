@@ -26,6 +26,7 @@
 #include "social/SocialPanels.h"
 #include "render/CarromBoardModel.h"
 #include "render/OverlayMirror.h"
+#include "render/QrCode.h"
 
 #include <chrono>
 #include <cstdio>
@@ -166,6 +167,9 @@ void Client::RegisterScreens() {
   lobby.rooms = lobby::RealtimeRoomPort();
   lobby.termUrl = settings_.Get("termsUrl");
   lobby.stateLookupUrl = settings_.Get("reverseGeocodingUrl");
+  lobby.paymentGatewayUpiUrl = settings_.Get("paymentGatewayUpiUrl");
+  lobby.productPageUrl = settings_.Get("productPageUrl");
+  lobby.qrCode = [](const std::string& address) { return render::QrCodeSprite(address); };
   lobby.states = {"Maharashtra", "Karnataka", "Gujarat", "Rajasthan", "Uttar Pradesh", "West Bengal",
                   "Bihar", "Madhya Pradesh", "Kerala", "Punjab", "Haryana", "Delhi"};
   social::SocialDef social;

@@ -55,7 +55,9 @@ bool CarriesBearer(const BackendRequest& request) {
 
 engine::HttpRequest Prepare(const BackendRequest& request, std::string_view baseUrl,
                             std::string_view token) {
-  std::string address = std::string(baseUrl) + request.path;
+  // A whole address (the payment gateway's own endpoint) is sent as it is.
+  const bool whole = request.path.rfind("http://", 0) == 0 || request.path.rfind("https://", 0) == 0;
+  std::string address = whole ? request.path : std::string(baseUrl) + request.path;
   engine::HttpRequest http;
   switch (request.shape) {
     case RequestShape::Get:

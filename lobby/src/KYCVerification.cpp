@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 #include "core/DataManager.h"
 #include "core/PrefKeys.h"
@@ -35,6 +34,16 @@ const Doc& DocOf(const std::string& doc) { return doc == "pan" ? kPan : kAadhar;
 
 std::string PagePath(const Doc& d) { return std::string(d.prefix) + "Page/"; }
 std::string Input(const Doc& d, const char* what) { return PagePath(d) + d.prefix + what; }
+
+// ^[A-Z]{5}[0-9]{4}[A-Z]$, written out.
+bool PanPattern(const std::string& s) {
+  if (s.size() != 10) return false;
+  for (std::size_t i = 0; i < 10; ++i) {
+    const bool letter = s[i] >= 'A' && s[i] <= 'Z', digit = s[i] >= '0' && s[i] <= '9';
+    if ((i >= 5 && i < 9) ? !digit : !letter) return false;
+  }
+  return true;
+}
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -165,8 +174,7 @@ void KYCVerification::OnPanVerifyButtonClick() {
     ShowError("Please enter the required information.");
     return;
   }
-  static const std::regex kPattern("^[A-Z]{5}[0-9]{4}[A-Z]$");
-  if (!std::regex_match(number->text(), kPattern)) {
+  if (!PanPattern(number->text())) {
     ShowError("Invalid PAN format. Please enter a valid PAN number.");
     return;
   }

@@ -8,6 +8,7 @@
 #include "core/DataManager.h"
 #include "engine/log/DebugLog.h"
 #include "lobby/BBCanvas.h"
+#include "lobby/CashFreeManage.h"
 #include "lobby/LoginManager.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/PullRefresh.h"
@@ -60,6 +61,19 @@ void AddPullRefresh(engine::GameObject* root) {
   };
 }
 
+// The payments object of the run, made with the first lobby (a later copy goes by itself).
+void AddPayments(engine::App& app, const LobbyScreensDef& def) {
+  if (CashFreeManage::Instance != nullptr) return;
+  auto* root = def.layouts->InstantiateRoot(app, "panels/CashFreeManage");
+  if (root == nullptr) root = app.CreateObject("CashFreeManage");
+  CashFreeManageDef pay;
+  pay.os = def.os;
+  if (!def.paymentGatewayUpiUrl.empty()) pay.gatewayUpiUrl = def.paymentGatewayUpiUrl;
+  pay.productPageUrl = def.productPageUrl;
+  pay.qrCode = def.qrCode;
+  root->AddComponent<CashFreeManage>(pay);
+}
+
 }  // namespace
 
 void RegisterLobbyScreens(engine::App& app, const LobbyScreensDef& def) {
@@ -83,6 +97,7 @@ void RegisterLobbyScreens(engine::App& app, const LobbyScreensDef& def) {
   app.RegisterScene(kMainScreen, [def](engine::App& a) {
     auto* root = Root(a, def, kMainScreen);
     root->AddComponent<MainMenuManager>(MainMenuDef{def.layouts, def.os, def.rooms, def.secondsOfDay, def.random, def.panels});
+    AddPayments(a, def);
     AddServiceChecks(root, def);
     AddPullRefresh(root);
   });

@@ -12,6 +12,7 @@
 #include "engine/runtime/App.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Tween.h"
+#include "lobby/LowBalanceErrorPanel.h"
 #include "lobby/StartupScreens.h"
 #include "lobby/Tour_Data.h"
 #include "lobby/TourSchedule.h"
@@ -109,6 +110,7 @@ void MainMenuManager::Awake() {
   if (def_.rooms.attachLobby) def_.rooms.attachLobby(this);
   Getdata();
   TopBarDataSet();
+  GetCoupons();
   GetTrans();
   // The lobby is laid out for a phone held upright; a match left it in landscape.
   if (!engine::IsPortrait(app().screen().orientation)) app().screen().orientation = engine::Orientation::Portrait;
@@ -144,11 +146,7 @@ void MainMenuManager::BindControls() {
       const std::string type = games->GetChild(i)->name();
       OnClick(games, type, [this, type] { GameButtonClick(type); });
     }
-  OnClick(root, "header/Top_Wallet_ButtonClick", [this] {
-    ButtonClick();
-    engine::Log().Line("Wallet Button Click");
-    OpenPlaceholder("Add Cash");
-  });
+  OnClick(root, "header/Top_Wallet_ButtonClick", [this] { Top_Wallet_ButtonClick(); });
   OnClick(root, "header/Top_Notification_ButtonClick", [this] {
     ButtonClick();
     engine::Log().Line("Notification Button Click");
@@ -164,10 +162,7 @@ void MainMenuManager::BindControls() {
   });
   OnClick(root, "homeView/RefreshButtonClick", [this] { RefreshButtonClick(); });
   OnClick(root, "accountPanel/Account_Setting_ButtonClick", [this] { Account_Setting_ButtonClick(); });
-  OnClick(root, "accountPanel/Account_AddCash_ButtonClick", [this] {
-    ButtonClick();
-    OpenPlaceholder("Add Cash");
-  });
+  OnClick(root, "accountPanel/Account_AddCash_ButtonClick", [this] { Account_AddCash_ButtonClick(); });
   OnClick(root, "accountPanel/Account_AllTran_ButtonClick", [this] { Account_AllTran_ButtonClick(); });
   OnClick(root, "accountPanel/Account_Withdraw_ButtonClick", [this] { Account_Withdraw_ButtonClick(); });
   OnClick(root, "settingPanel/Setting_Back_ButtonClick", [this] { Setting_Back_ButtonClick(); });
@@ -222,7 +217,7 @@ void MainMenuManager::UpdateAccountBalance() {
 void MainMenuManager::AllPanelOff() {
   GetNotifications();
   auto* root = gameObject();
-  for (const char* p : {"accountPanel", "lobbyPanel", "settingPanel", "dailyRewardPanel"}) SetActive(root, p, false);
+  for (const char* p : {"accountPanel", "lobbyPanel", "settingPanel", "dailyRewardPanel", "addCashPanel"}) SetActive(root, p, false);
   SetActive(root, "homeView", false);
 }
 
@@ -278,7 +273,9 @@ void MainMenuManager::BottomMenuButtons(const std::string& tab) {
   } else if (tab == "Rewards") {
     AllPanelOff();
     OpenNamed("DailyReward", tab);
-  } else if (tab == "AddCash" || tab == "Referrals") {
+  } else if (tab == "AddCash") {
+    OpenAddCashPanel();
+  } else if (tab == "Referrals") {
     AllPanelOff();
     OpenPlaceholder(tab);
   } else {
@@ -330,7 +327,9 @@ void MainMenuManager::RefreshButtonClick() {
 void MainMenuManager::UpdateUICallAPI() {
   Getdata();
   TopBarDataSet();
+  if (auto* dm = Data()) SetText(gameObject(), "addCashPanel/balanceTxt", dm->playerData.balance);
   UpdateAccountBalance();
+  RefreshAddCashBalances();
 }
 
 void MainMenuManager::Account_Setting_ButtonClick() {
@@ -554,28 +553,7 @@ void MainMenuManager::Tour_Second_PlayButtonClick(int i) {
 }
 
 void MainMenuManager::LowBalancePanel() {
-  auto* panel = OpenPanel("panels/LowBalance");
-  if (panel == nullptr) return;
-  // Either way out gives up any room and takes the lobby back from the tournament screen.
-  auto leave = [this, panel] {
-    ButtonClick();
-    if (auto* dm = Data()) dm->joinPlayerDatas.clear();
-    if (def_.rooms.forgetRoom) def_.rooms.forgetRoom();
-    if (def_.rooms.setBots) def_.rooms.setBots(false, 0);
-    if (def_.rooms.setConnectBot) def_.rooms.setConnectBot(false);
-    if (def_.rooms.leaveRoom) def_.rooms.leaveRoom();
-    ClosePanel(panel);
-    SetActive(gameObject(), kTourScreen, false);
-    SetActive(gameObject(), "bottomPanel", true);
-  };
-  OnClick(panel, "BackButtonClick", [this, leave] {
-    leave();
-    BottomMenuButtons("Home");
-  });
-  OnClick(panel, "AddCashButtonClick", [this, leave] {
-    leave();
-    BottomMenuButtons("AddCash");
-  });
+  if (auto* panel = OpenPanel("panels/LowBalance")) panel->AddComponent<LowBalanceErrorPanel>();
 }
 
 void MainMenuManager::Tour_Second_BackButtonClick() {

@@ -73,6 +73,9 @@ RoomPort RealtimeRoomPort() {
     seam.leaveMain = [] {
       if (MainMenuManager::Instance) MainMenuManager::Instance->Leave_Main();
     };
+    seam.hideTransactionProcessingPanel = [] {
+      if (MainMenuManager::Instance) MainMenuManager::Instance->HideTransactionProcessingPanel();
+    };
     seam.updateUICallAPI = [] {
       if (MainMenuManager::Instance) MainMenuManager::Instance->UpdateUICallAPI();
     };

@@ -22,7 +22,7 @@ enum class Auth {
 
 struct BackendRequest {
   RequestShape shape = RequestShape::Get;
-  std::string path;                    // begins "/api/v1/"
+  std::string path;                    // begins "/api/v1/"; a whole "http(s)://" address is sent as is
   engine::NameValues query;            // GET parameters, percent-encoded on the wire
   engine::FormFields fields;           // form fields (numbers in their invariant form)
   engine::NameValues members;          // JSON members in declared order, all strings

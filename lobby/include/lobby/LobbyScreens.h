@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/Sprite.h"
 #include "engine/os/GoogleSignIn.h"
 #include "engine/os/OsServices.h"
 #include "engine/os/StoreUpdates.h"
@@ -23,6 +24,8 @@ struct LobbyScreensDef {
   // Makes the long-lived objects of every screen (DataManager, sound players, ...).
   std::function<void(engine::App&)> longLived;
   std::string termUrl, stateLookupUrl;
+  std::string paymentGatewayUpiUrl, productPageUrl;   // empty: the service's sandbox gateway, no page
+  std::function<engine::SpriteRef(const std::string&)> qrCode;  // upi: links drawn to scan; null: text only
   std::vector<std::string> states;                    // the about-you drop-down
   RoomPort rooms;
   std::function<int()> secondsOfDay;                  // null: the device clock

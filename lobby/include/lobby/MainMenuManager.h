@@ -12,12 +12,15 @@
 #include "engine/os/OsServices.h"
 #include "engine/runtime/Behaviour.h"
 #include "engine/ui/Layout.h"
+#include "lobby/CashFreeManage.h"
+#include "lobby/CouponData.h"
 #include "lobby/LobbyPanels.h"
 #include "lobby/RoomPort.h"
 
 namespace lobby {
 
 class Tour_Data;
+class AddCashPanel;
 
 // One catalogue record.
 struct TournamentData {
@@ -153,6 +156,34 @@ class MainMenuManager : public engine::Behaviour {
   void OpenWithdrawError(int message);
   // The profile page (its panel belongs to the profile screens).
   void OpenProfilePage();
+
+  // --- Deposits ---
+  PaymentMode selectedPaymentMode = PaymentMode::Cashfree;
+  // The active coupons of the catalogue, in answer order (filled once per lobby start).
+  std::vector<CouponData> couponDatas;
+  void GetCoupons();
+  // The header's wallet figure and the wallet tab's Add Cash: the add-cash panel over the lobby.
+  void Top_Wallet_ButtonClick();
+  void Account_AddCash_ButtonClick();
+  void OpenAddCashOverlay();
+  // The lobby's add-cash tab (the bottom bar, the low-balance prompt).
+  void OpenAddCashPanel();
+  // The tab's controller; null before the lobby has one.
+  AddCashPanel* AddCashTab() const;
+  // Add-cash panels in the overlay list, the tab when none is open.
+  std::vector<AddCashPanel*> OpenAddCashPanels() const;
+  void RefreshAddCashBalances();
+  // The transaction error line of the tab (and of open add-cash panels) for 2 s.
+  void ShowTransError(const std::string& text);
+  void ShowTransactionProcessingPanel();
+  void HideTransactionProcessingPanel();
+  void AlreadyDonePaymentButton();
+  // A upi: link on a desktop: its QR code with the address beside it.
+  void ShowUpiCode(const std::string& address);
+  void OpenApplyCouponPanel();
+  // The coupon list for the typed amount.
+  void GenerateCoupon(float amount);
+  void OpenPremiumPanel();
 
   const MainMenuDef& def() const { return def_; }
   // The lobby's record requests; answers are dropped once the lobby has gone.

@@ -26,6 +26,7 @@
 #include "lobby/MainMenuManager.h"
 #include "lobby/RealtimeRooms.h"
 #include "realtime/RealtimeObjects.h"
+#include "realtime/SocketIOChannel.h"
 #include "testsupport/PumpUntil.h"
 
 namespace wallet {
@@ -77,12 +78,20 @@ class WalletTest : public ::testing::Test {
         wait->CreateChild("panelObj")->SetActive(false);
         wait->AddComponent<core::WaitPanelManager>();
       }
-      realtime::CreateRealtimeObjects(a, {url, os.get(), std::filesystem::temp_directory_path()});
+      if (withRealtime) realtime::CreateRealtimeObjects(a, {url, os.get(), std::filesystem::temp_directory_path()});
     };
     def.rooms = lobby::RealtimeRoomPort();
     def.secondsOfDay = [] { return 12 * 3600; };
     lobby::RegisterLobbyScreens(*app, def);
     app->LoadScene("Main");
+    if (withRealtime) {
+      auto* holder = app->FindRoot("SocketIO");
+      ASSERT_NE(holder, nullptr);
+      auto* channel = holder->GetComponent<realtime::SocketIOChannel>();
+      ASSERT_NE(channel, nullptr);
+      channel->OnStatus(realtime::ChannelStatus::Open, lifetime, [this](const std::string&) { connected = true; });
+      ASSERT_TRUE(Until([&] { return connected; })) << "no real-time connection";
+    }
     ASSERT_TRUE(Until([&] { return !dm().playerData.balance.empty(); })) << "the lobby never had the record";
   }
 
@@ -170,6 +179,9 @@ class WalletTest : public ::testing::Test {
                                 " GROUP BY account HAVING SUM(amount) < 0)"), 0);
   }
 
+  bool withRealtime = true;  // the connection object and its payment notices
+  bool connected = false;
+  engine::Lifetime lifetime;
   std::unique_ptr<kit::Running> s;
   std::string url;
   kit::Player player;

@@ -28,10 +28,12 @@
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/Tour_Data.h"
+#include "lobby/CashFreeManage.h"
 #include "lobby/TransactionsPanel.h"
 #include "lobby/WithdrawListPanel.h"
 #include "render/Fonts.h"
 #include "render/OverlayMirror.h"
+#include "render/QrCode.h"
 #include "render/Sprites.h"
 #include "render/UiLayout.h"
 #include "rewards/RewardPanels.h"
@@ -163,6 +165,7 @@ struct Screens {
     os = std::make_unique<engine::RecordingOsServices>(app->mainQueue());
     layouts.SetSpriteResolver([this](const std::string& name) { return sprites.Get(name); });
     lobby::LobbyScreensDef def;
+    def.qrCode = [](const std::string& address) { return render::QrCodeSprite(address); };
     def.layouts = &layouts;
     def.os = os.get();
     def.longLived = [this](engine::App& a) { core::CreateCoreObjects(a, Core()); };
@@ -414,6 +417,42 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
       s.Frames(1);
       CheckLobbyPanels(s, faults);
+      // Deposits: the tab with its payment-mode panel, the overlay panel, the coupon entry, the
+      // premium screen, the UPI code, the result popup and the processing notices.
+      menu->BottomMenuButtons("AddCash");
+      s.Frames(1);
+      s.CheckPanels("Main/add cash tab", "Main/addCashPanel", faults);
+      s.CheckPanels("Main/add cash tab", "Main/addCashPanel/paymentModePanel", faults);
+      s.CheckPanels("Main/add cash tab", "Main/addCashPanel/depositPage", faults);
+      menu->OpenAddCashOverlay();
+      s.Frames(1);
+      s.CheckPanels("Main/add cash", "Main/parentObj/AddCashPanel", faults);
+      s.CheckPanels("Main/add cash", "Main/parentObj/AddCashPanel/depositPage", faults);
+      s.CheckPanels("Main/add cash", "Main/parentObj/AddCashPanel/depositPage/rupeeView/ApplyButtonClick", faults);
+      menu->OpenApplyCouponPanel();
+      s.Frames(1);
+      for (auto& f : s.Check("Main/coupon")) faults.push_back(f);
+      while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+      menu->OpenPremiumPanel();
+      s.Frames(1);
+      s.CheckPanels("Main/premium", "Main/parentObj/PremiumPanel", faults);
+      menu->ClosePanel(menu->screenObj.back());
+      menu->ShowUpiCode("upi://pay?pa=vantrelo.sandbox@upi&pn=Vantrelo&am=100.00&cu=INR&tr=order_0123456789abcdef01234567");
+      s.Frames(1);
+      for (auto& f : s.Check("Main/upi code")) faults.push_back(f);
+      menu->ClosePanel(menu->screenObj.back());
+      s.Frames(1);
+      ASSERT_NE(lobby::CashFreeManage::Instance, nullptr);
+      lobby::CashFreeManage::Instance->ShowPopup("Transaction Success", "Transaction Success \n₹100000\nSucessfully loaded");
+      s.Frames(1);
+      for (auto& f : s.Check("Main/payment popup")) faults.push_back(f);
+      lobby::CashFreeManage::Instance->PopUpOkyButtonClick();
+      menu->ShowTransactionProcessingPanel();
+      s.Frames(1);
+      for (auto& f : s.Check("Main/processing")) faults.push_back(f);
+      menu->HideTransactionProcessingPanel();
+      menu->BottomMenuButtons("Home");
+      s.Frames(1);
     }
     if (std::string(e.screen) == "Carrom") {
       engine::GameObject* result = s.app->Find("MatchWinManager");
