@@ -71,7 +71,6 @@ void CashFreeManage::Open(const std::string& address) {
   // A upi: address has no handler on a desktop; the lobby shows it as a code to scan.
   if (address.rfind("upi:", 0) == 0) {
     if (auto* menu = MainMenuManager::Instance) menu->ShowUpiCode(address);
-    if (def_.os != nullptr) def_.os->OpenAddress(address);
     return;
   }
   if (def_.os != nullptr) def_.os->OpenAddress(address);

@@ -79,7 +79,13 @@ Response Api::PaymentRequest(const Request& r, const std::string& mode) {
          orderId, self, plan ? "membership" : "deposit", mode, static_cast<long long>(amount), plan ? "" : coupon, planId,
          gatewayToken.empty() ? "" : Digest(gatewayToken), static_cast<long long>(Now()));
     const std::string payUrl = Base() + "/sandbox/pay/" + orderId;
-    if (mode == "upi") return Ok(json{{"id", orderId}, {"amount", RupeesJson(amount)}, {"data", {{"UPIURL", payUrl}}}});
+    if (mode == "upi") {
+      // What a UPI app is handed: the payee, the amount and this order; "url" names the order's page.
+      const std::string upi = "upi://pay?pa=vantrelo.sandbox@upi&pn=Vantrelo&tr=" + orderId + "&tn=" +
+                              http::PercentEncode(plan ? "Add Premium" : "Add Money") + "&am=" + RupeesText(amount) +
+                              "&cu=INR&url=" + http::PercentEncode(payUrl);
+      return Ok(json{{"id", orderId}, {"amount", RupeesJson(amount)}, {"data", {{"UPIURL", upi}}}});
+    }
     if (mode == "manual") return Ok(json{{"id", orderId}, {"amount", RupeesJson(amount)}, {"url", payUrl}});
     // One answer serves both readers of this path: the order shape and the token shape.
     const std::string notifyUrl = Base() + "/sandbox/gateway/notify";

@@ -77,7 +77,13 @@ TEST_F(Payments, DepositThroughTheGatewayPageWithCouponAndNotice) {
   Reply big = c.PostForm("/api/v1/payments/acos/payin", {{"amount", "600"}, {"note", "Add Money"}, {"coupon_id", coupon}}, a.token);
   ASSERT_TRUE(big.success()) << big.body;
   const std::string upiLink = big.data()["data"]["UPIURL"];
-  PayOnPage(upiLink, "pay");
+  // A UPI app's link: payee, amount and order, with the order's page in "url".
+  ASSERT_EQ(upiLink.rfind("upi://pay?pa=vantrelo.sandbox@upi&", 0), 0u) << upiLink;
+  EXPECT_NE(upiLink.find("&am=600&"), std::string::npos) << upiLink;
+  const std::string page = c.base() + "/sandbox/pay/" + big.data()["id"].get<std::string>();
+  EXPECT_NE(upiLink.find("&url=http%3A%2F%2F127.0.0.1%3A"), std::string::npos) << upiLink;
+  EXPECT_NE(upiLink.find("%2Fsandbox%2Fpay%2F" + big.data()["id"].get<std::string>()), std::string::npos) << upiLink;
+  PayOnPage(page, "pay");
   EXPECT_EQ(Wallet(a)["bonus"], 100);
   EXPECT_EQ(Wallet(a)["deposit"], 1300);
 }

@@ -146,7 +146,19 @@ TEST_F(Deposits, ConfirmationOnReturnShowsTheOutcomeOfEachPayment) {
   before = OpenedCount();
   Press(std::string(kPanel) + "depositPage/rupeeView/AddCash_Custom_ButtonClick");
   EXPECT_EQ(Field(std::string(kPanel) + "depositPage/rupeeView/customAmount"), "");
-  ASSERT_TRUE(Until([&] { return OpenedCount() > before; }));
+  // A upi: link has nothing to open it on a desktop: its code to scan, the address beside it.
+  const std::string code = "Main/parentObj/UpiCodePanel";
+  ASSERT_TRUE(Until([&] { return Node(code) != nullptr; }));
+  EXPECT_EQ(OpenedCount(), before);
+  EXPECT_EQ(pay().lastOpened.rfind("upi://pay?pa=vantrelo.sandbox@upi&", 0), 0u) << pay().lastOpened;
+  EXPECT_NE(pay().lastOpened.find("&am=99&"), std::string::npos) << pay().lastOpened;
+  EXPECT_EQ(Shown(code + "/addressTxt"), pay().lastOpened);
+  ASSERT_TRUE(Active(code + "/qrImage"));
+  const auto sprite = Node(code + "/qrImage")->GetComponent<engine::ui::Image>()->sprite;
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->name, "qr:" + pay().lastOpened);
+  EXPECT_GT(sprite->width, 200);
+  Press(code + "/BackButtonClick");
   EXPECT_TRUE(pay().isTransInProcess);
   const std::string order = pay().transactionId;
   EXPECT_EQ(Count("SELECT amount FROM orders WHERE id = '" + order + "'"), 9900) << "99.9 is sent as 99";

@@ -19,6 +19,7 @@
 #include "engine/runtime/App.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
@@ -26,6 +27,7 @@
 #include "lobby/MainMenuManager.h"
 #include "lobby/RealtimeRooms.h"
 #include "realtime/RealtimeObjects.h"
+#include "render/QrCode.h"
 #include "realtime/SocketIOChannel.h"
 #include "testsupport/PumpUntil.h"
 
@@ -81,6 +83,7 @@ class WalletTest : public ::testing::Test {
       if (withRealtime) realtime::CreateRealtimeObjects(a, {url, os.get(), std::filesystem::temp_directory_path()});
     };
     def.rooms = lobby::RealtimeRoomPort();
+    def.qrCode = [](const std::string& address) { return render::QrCodeSprite(address); };
     def.secondsOfDay = [] { return 12 * 3600; };
     lobby::RegisterLobbyScreens(*app, def);
     app->LoadScene("Main");
