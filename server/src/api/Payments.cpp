@@ -48,9 +48,15 @@ std::string HtmlPage(const std::string& title, const std::string& body) {
 
 }  // namespace
 
+// An amount the player typed: letters, a sign or sub-paisa digits are refused with a message the
+// screen shows (a missing field is still a malformed request).
+static std::optional<Paise> TypedAmount(const Form& form) { return ParseRupees(form.Text("amount", 20, true)); }
+
 Response Api::PaymentRequest(const Request& r, const std::string& mode) {
   const Form form(http::ReadFields(r));
-  const Paise amount = form.Amount("amount");
+  const auto typed = TypedAmount(form);
+  if (!typed) return Refuse("Invalid amount");
+  const Paise amount = *typed;
   form.Text("note", 100, false);
   std::string coupon = form.Text("coupon_id", 64, false);
   const std::string planId = form.Text("membership_id", 20, false);
@@ -330,7 +336,9 @@ Response Api::SaveWallet(const Request& r) {
 
 Response Api::Withdraw(const Request& r) {
   const Form form(http::ReadFields(r));
-  const Paise amount = form.Amount("amount");
+  const auto typed = TypedAmount(form);
+  if (!typed) return Refuse("Invalid amount");
+  const Paise amount = *typed;
   const std::string note = form.Text("note", 100, false);
   const std::string to = form.Text("to", 10, true);
   const std::string upiId = form.Text("upiId", 100, false);
