@@ -91,7 +91,7 @@ void MainMenuManager::OpenWithdrawError(int message) {
   prompt->ShowMessage(message);
 }
 
-void MainMenuManager::OpenProfilePage() { OpenPlaceholder("Profile"); }
+void MainMenuManager::OpenProfilePage() { OpenNamed("Profile", "Profile"); }
 
 // --- Deposits ---
 
