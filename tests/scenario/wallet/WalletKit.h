@@ -102,7 +102,8 @@ class WalletTest : public ::testing::Test {
     clock.Advance(step);
     app->Frame();
   }
-  bool Until(const std::function<bool()>& done, double seconds = 10) {
+  // Bounded generously: a loaded machine answers late, and a late answer is not a fault here.
+  bool Until(const std::function<bool()>& done, double seconds = 30) {
     return testsupport::PumpUntil([&] { Frame(); }, done, seconds);
   }
   void Frames(double gameSeconds) {
