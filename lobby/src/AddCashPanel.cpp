@@ -194,7 +194,7 @@ void AddCashPanel::OpenPaymentMode() {
   SetActive(root, std::string(kMode) + "modeSelection", true);
   SetActive(root, std::string(kMode) + "referenceForm", false);
   SetActive(root, std::string(kMode) + "completionPopup", false);
-  SetText(root, std::string(kMode) + "amountTxt", "\xE2\x82\xB9 " + contract::FloatText(amount));
+  SetText(root, std::string(kMode) + "modeSelection/amountTxt", "\xE2\x82\xB9 " + contract::FloatText(amount));
 }
 
 void AddCashPanel::SelectPaymentMode(int button) {
@@ -210,7 +210,7 @@ void AddCashPanel::SelectPaymentMode(int button) {
 }
 
 void AddCashPanel::ClosePaymentMode() {
-  SetText(gameObject(), std::string(kMode) + "amountTxt", "0");
+  SetText(gameObject(), std::string(kMode) + "modeSelection/amountTxt", "0");
   amount = 0;
   SetActive(gameObject(), "paymentModePanel", false);
 }

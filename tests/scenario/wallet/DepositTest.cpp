@@ -45,6 +45,8 @@ class Deposits : public WalletTest {
     const std::size_t before = OpenedCount();
     Press(std::string(kTab) + "depositPage/rupeeView/Addcash_Money_ButtonClick" + std::to_string(button));
     EXPECT_TRUE(Active(std::string(kTab) + "paymentModePanel/modeSelection"));
+    const int tabAmounts[] = {100, 200, 100, 500, 49, 499};
+    EXPECT_EQ(Shown(std::string(kTab) + "paymentModePanel/modeSelection/amountTxt"), "\u20B9 " + std::to_string(tabAmounts[button - 1]));
     Press(std::string(kTab) + "paymentModePanel/modeSelection/SelectPaymentMode" + std::to_string(mode));
     EXPECT_TRUE(Until([&] { return OpenedCount() > before; })) << "no link opened";
     return Opened();
@@ -59,6 +61,7 @@ TEST_F(Deposits, GatewayPagePaidOnceMovesTheMoneyAndTheNoticeUpdatesTheLobby) {
   const std::string link = PayOnTab(2, 2);
   EXPECT_EQ(menu().selectedPaymentMode, lobby::PaymentMode::Cashfree);
   EXPECT_FALSE(Active(std::string(kTab) + "paymentModePanel")) << "the mode panel closes";
+  EXPECT_EQ(Shown(std::string(kTab) + "paymentModePanel/modeSelection/amountTxt"), "0");
   ASSERT_EQ(link.rfind(url + "/sandbox/pay/", 0), 0u) << link;
   const std::string order = OrderOf(link);
   EXPECT_EQ(pay().orderid, order);
