@@ -5,7 +5,7 @@ BUILD_TEST := build/test
 BUILD_PLAY := build/play
 CTEST_ARGS ?=
 
-.PHONY: all deps npm test test-build play play-build bench fuzz clean
+.PHONY: all deps npm test test-build play play-build bench fuzz fuzz-long soak clean
 
 all: play-build
 
@@ -34,6 +34,22 @@ fuzz: deps
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)"
 	cmake --build build/fuzz -j $(JOBS) --target vantrelo_fuzz
 	bash tests/fuzz/run build/fuzz $(FUZZ_SECONDS)
+
+# Every fuzz target for FUZZ_LONG_RUNS inputs each (not part of make test): built with
+# FUZZ_LONG_JOBS jobs and run one target at a time, so it never takes the machine from others.
+FUZZ_LONG_RUNS ?= 1000000
+FUZZ_LONG_JOBS ?= 2
+fuzz-long: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_FUZZ=ON -DVANTRELO_BENCH=OFF \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)"
+	cmake --build build/fuzz -j $(FUZZ_LONG_JOBS) --target vantrelo_fuzz
+	FUZZ_RUNS=$(FUZZ_LONG_RUNS) bash tests/fuzz/run build/fuzz
+
+# Many two-bot matches against one service, killed and restarted midway (not part of make test;
+# its short variant is the soak_short test). SOAK_ARGS: see scripts/soak.
+SOAK_ARGS ?=
+soak: play-build
+	python3 scripts/soak $(BUILD_PLAY) $(SOAK_ARGS)
 
 play-build:
 	bash scripts/install-deps
