@@ -34,7 +34,17 @@ bool RoomView::RefundAllowed(const std::string& player, Millis now) const {
   if (phase == Phase::Waiting || phase == Phase::NoMatch) return true;
   // A seat gone before the match began was never part of it.
   const SeatView* seat = Seat(player);
-  return seat == nullptr || !seat->PresentAt(beginAt);
+  if (seat == nullptr || !seat->PresentAt(beginAt)) return true;
+  // Everyone else walked out without a word (typically in the last moment of the waiting room,
+  // whose phone then refunds instead of playing): the fee may come back instead of the prize.
+  bool others = false;
+  for (const SeatView* other : Present()) {
+    if (other == seat) continue;
+    if (other->leftAt == 0 || !other->outcome.empty()) return false;
+    others = true;
+  }
+  // Alone against the client's computer players, the match is the player's own.
+  return others;
 }
 
 Paise PrizeOf(const std::string& winnerRow) {

@@ -45,7 +45,8 @@ struct RoomView {
   const SeatView* Seat(const std::string& player) const;
   std::vector<const SeatView*> Present() const;
   Phase PhaseAt(Millis now) const;
-  // A refund keeps the rules of the entry: none once the match this seat was part of began.
+  // A refund keeps the rules of the entry: none once the match this seat was part of began,
+  // unless every other seat of that match has walked out of it.
   bool RefundAllowed(const std::string& player, Millis now) const;
 };
 

@@ -362,6 +362,20 @@ TEST_F(Fixture, SeatsThatLeftOrNeverPaidCountForNothing) {
   EXPECT_FALSE(Win(b, "90", "room-unpaid").success()) << "b never paid";
   EXPECT_FALSE(Refund(a, "50", "room-unpaid").success()) << "the match began";
 
+  // The other seat walks out of a begun match without a word: the one left may take its fee back
+  // instead of the prize (its phone does so when it finds itself alone at the hand-over); the
+  // one who walked out may not.
+  Pair("room-out", duel, "50");
+  Begin();
+  s.service().seats().OnLeave("room-out", b.id);
+  ASSERT_TRUE(Refund(a, "50", "room-out").success());
+  EXPECT_FALSE(Refund(b, "50", "room-out").success());
+  EXPECT_FALSE(Win(a, "90", "room-out").success()) << "refunded, so no longer a paying seat";
+  ASSERT_TRUE(Win(b, "90", "room-out").success());
+  Later(200 * 1000);
+  EXPECT_EQ(ClaimStatus(b, "room-out"), "review");
+  EXPECT_EQ(Wallet(a)["balance"], 550 - 50) << "only the unpaid room's fee is still out";
+
   // A refund after the start, in a room where computer players could have sat: none.
   s.Seat("room-late", quick, a);
   ASSERT_TRUE(Debit(a, "10", "room-late").success());
