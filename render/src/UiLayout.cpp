@@ -98,4 +98,16 @@ void LayoutRoot(engine::GameObject& root, int windowW, int windowH, std::vector<
   Emit(root, f, out);
 }
 
+DropdownListPlace PlaceDropdownList(const PixelRect& field, std::size_t rows, int windowH) {
+  constexpr float kMargin = 8;
+  const float room = std::max(1.0f, static_cast<float>(windowH) - 2 * kMargin);
+  const float n = static_cast<float>(std::max<std::size_t>(rows, 1));
+  const float rowH = std::min(std::max(28.0f, field.h * 0.9f), room / n);
+  const float total = rowH * n;
+  float top = field.y;                                                  // under the field
+  if (top - total < kMargin) top = field.y + field.h + total;           // over it
+  if (top > static_cast<float>(windowH) - kMargin) top = static_cast<float>(windowH) - kMargin;
+  return {{field.x, top - total, field.w, total}, rowH};
+}
+
 }  // namespace render

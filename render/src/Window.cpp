@@ -321,12 +321,9 @@ struct Window::Impl {
       dropdown.Clear();
       return;
     }
-    const float rowH = std::max(28.0f, item->rect.h * 0.9f);
-    const float total = rowH * static_cast<float>(d->options.size());
-    // Below the field when it fits, else above it.
-    float top = item->rect.y;
-    if (top - total < 0) top = std::min(static_cast<float>(h), item->rect.y + item->rect.h + total);
-    const PixelRect box{item->rect.x, top - total, item->rect.w, total};
+    const DropdownListPlace place = PlaceDropdownList(item->rect, d->options.size(), h);
+    const PixelRect& box = place.box;
+    const float rowH = place.rowH, top = box.y + box.h;
     painter->SetClip(nullptr);
     painter->Quad(nullptr, {box.x - 2, box.y - 2, box.w + 4, box.h + 4}, {0.96f, 0.72f, 0.24f, 1});
     painter->Quad(nullptr, box, {0.145f, 0.188f, 0.416f, 1});

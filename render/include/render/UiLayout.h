@@ -40,4 +40,13 @@ RootFit FitRoot(Vec2 reference, int windowW, int windowH);
 // Main thread, between frames; reads the tree only.
 void LayoutRoot(engine::GameObject& root, int windowW, int windowH, std::vector<UiItem>& out);
 
+// Where the open list of a drop-down is drawn: under the field when it fits, else over it, else
+// against the window's top; its rows shrink so that a long list (the states) fits in the window.
+struct DropdownListPlace {
+  PixelRect box;    // the whole list; row i (from 0) is the i-th from the box's top
+  float rowH = 0;
+};
+// No side effects.
+DropdownListPlace PlaceDropdownList(const PixelRect& field, std::size_t rows, int windowH);
+
 }  // namespace render

@@ -109,3 +109,34 @@ TEST_F(UiLayout, ScrollViewClipsAndMovesItsContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DropdownList, OpensWholeInsideTheWindow) {
+  struct Case {
+    const char* what;
+    render::PixelRect field;
+    std::size_t rows;
+    int windowH;
+    float rowH;  // 0: not fixed here
+    float boxTop;
+  } cases[] = {
+      {"short list under the field", {100, 500, 300, 60}, 3, 960, 54, 500},
+      {"no room under: over the field", {100, 100, 300, 60}, 3, 960, 54, 160 + 162},
+      {"twelve states in a landscape window", {100, 200, 420, 60}, 12, 540, 0, 540 - 8},
+      {"a long list from a field at the top", {100, 900, 300, 60}, 40, 960, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const render::DropdownListPlace p = render::PlaceDropdownList(c.field, c.rows, c.windowH);
+    EXPECT_GE(p.box.y, 8 - 1e-3f);
+    EXPECT_LE(p.box.y + p.box.h, c.windowH - 8 + 1e-3f);
+    EXPECT_NEAR(p.box.h, p.rowH * static_cast<float>(c.rows), 1e-3f);
+    EXPECT_EQ(p.box.x, c.field.x);
+    EXPECT_EQ(p.box.w, c.field.w);
+    if (c.rowH > 0) EXPECT_FLOAT_EQ(p.rowH, c.rowH);
+    if (c.boxTop > 0) EXPECT_FLOAT_EQ(p.box.y + p.box.h, c.boxTop);
+  }
+}
+
+}  // namespace
