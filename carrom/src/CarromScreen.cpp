@@ -235,6 +235,10 @@ void CarromScreen::MakeUi() {
   MakeAnimator("queenPuckAnimatorRight", "show");
   gameObject()->FindChild("queenPuckAnimator")->SetActive(false);
   gameObject()->FindChild("queenPuckAnimatorRight")->SetActive(false);
+  // Beside the other player's name: says when that player is a computer.
+  engine::GameObject* tag = gameObject()->CreateChild("opponentComputerTag");
+  tag->AddComponent<engine::ui::Text>()->text = config_.computerLabel;
+  tag->SetActive(config_.opponentIsComputer);
 }
 
 void CarromScreen::SetTint(BodyId body, engine::ui::Color tint) {

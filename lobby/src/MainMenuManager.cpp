@@ -5,6 +5,7 @@
 
 #include "contract/NumberText.h"
 #include "core/DataManager.h"
+#include "core/InterfaceText.h"
 #include "core/PrefKeys.h"
 #include "core/SoundManager.h"
 #include "core/WaitPanelManager.h"
@@ -483,6 +484,9 @@ void MainMenuManager::GenerateTournamentSecond(int m) {
     if (auto caption = CardCaption(dm ? dm->gameType : std::string(), t.players))
       SetText(card, "playerAndWinnerTxt", *caption);
     SetText(card, "timeTxt", MatchLengthText(t.time));
+    // The player knows before entering that a computer may take the other seat.
+    SetActive(card, "computerTag", c->isBot);
+    if (c->isBot) SetText(card, "computerTag", core::InterfaceText("computer_players_join"));
     c->GetDiffMinute();
     if (dm && dm->tournamentID == c->id)
       c->JoinButton();

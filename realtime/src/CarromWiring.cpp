@@ -2,6 +2,8 @@
 #include "realtime/CarromWiring.h"
 
 #include "carrom/CarromCoreWiring.h"
+#include "core/InterfaceText.h"
+#include "realtime/BotManager.h"
 #include "realtime/TestSocketIO.h"
 
 namespace realtime {
@@ -19,6 +21,9 @@ carrom::CarromScreenConfig CarromConfigFromRealtime(carrom::CarromLayout layout)
     if (TestSocketIO::Instace) TestSocketIO::Instace->LeaveRoom();
   };
   if (config.playerNo != 2) config.playerNo = 1;  // opened without a seat: play the near side
+  // In a two-seat room with a computer player, the other seat is the computer.
+  config.opponentIsComputer = BotManager::Instance != nullptr && BotManager::Instance->isConnectBot;
+  config.computerLabel = core::InterfaceText("computer_opponent");
   return config;
 }
 

@@ -35,6 +35,9 @@ struct CarromScreenConfig {
   // The two players as this phone shows them, and how their pictures are fetched.
   std::string playerName, opponentName;
   std::string playerPicture, opponentPicture;
+  // The other seat is a computer player: its name carries this label (in the player's language).
+  bool opponentIsComputer = false;
+  std::string computerLabel = "Computer";
   std::function<void(const std::string& address, engine::ui::Image* slot)> loadPlayerPicture;
   std::function<void(const std::string& address, engine::ui::Image* slot)> loadOpponentPicture;
   // Seams to the parts other folders own; each may be left empty.

@@ -51,3 +51,22 @@ TEST(CarromCoreWiring, SeatNamesPreferencesAndSenderComeFromTheLongLivedObjects)
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back().dump(), R"({"PlayerID":"bob","TournamentID":"t1","PlayerNo":2,"RoomId":"room8"})");
 }
+
+TEST(CarromComputerOpponent, TheOtherSeatIsMarkedOnlyWhenItIsAComputer) {
+  for (const bool computer : {false, true}) {
+    SCOPED_TRACE(computer);
+    engine::ManualClock clock;
+    engine::App app(clock);
+    CarromScreenConfig cfg;
+    ASSERT_TRUE(LoadCarromLayout(DefaultCarromLayoutPath(), cfg.layout));
+    cfg.opponentIsComputer = computer;
+    cfg.computerLabel = "\u0915\u0902\u092A\u094D\u092F\u0942\u091F\u0930";  // as the Hindi interface says it
+    CreateCarromScreen(app, cfg);
+    clock.Advance(1.0 / 30);
+    app.Frame();
+    const engine::GameObject* tag = app.Find("Carrom/opponentComputerTag");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->activeSelf(), computer);
+    EXPECT_EQ(tag->GetComponent<engine::ui::Text>()->text, cfg.computerLabel);
+  }
+}

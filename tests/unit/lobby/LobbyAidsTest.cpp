@@ -199,6 +199,20 @@ TEST_F(LobbyMain, EachGameScreenListsThatGamesTournaments) {
     EXPECT_EQ(GetText(root, "tournamentSecondObj/message"), c.message);
     EXPECT_EQ(Enabled("tournamentSecondObj/tourRightBtn"), c.ids.size() > 1);
   }
+  // A card whose tournament lets computer players in says so, in the player's language.
+  lobby->tournamentData[0].bot = true;
+  for (const auto& [language, text] : {std::pair{"English", "Computer players may join"},
+                                       std::pair{"Hindi", "\u0915\u0902\u092A\u094D\u092F\u0942\u091F\u0930 "
+                                                          "\u0916\u093F\u0932\u093E\u0921\u093C\u0940 "
+                                                          "\u091C\u0941\u0921\u093C \u0938\u0915\u0924\u0947 "
+                                                          "\u0939\u0948\u0902"}}) {
+    prefs.SetString("SelectedLanguage", language);
+    Call([this] { lobby->GameButtonClick("Carrom"); });
+    ASSERT_EQ(lobby->tour_Datas.size(), 2u);
+    EXPECT_TRUE(Shown("tournamentSecondObj/cardRow/card0/computerTag")) << language;
+    EXPECT_EQ(GetText(root, "tournamentSecondObj/cardRow/card0/computerTag"), text);
+    EXPECT_FALSE(Shown("tournamentSecondObj/cardRow/card1/computerTag")) << "no computer players there";
+  }
   // A catalogue that names no game keeps listing by mode, as carrom's list is mode 1.
   lobby->tournamentData = {Record("m1", 1, 0, 2, 3), Record("m2", 2, 0, 2, 3)};
   Call([this] { lobby->GameButtonClick("Carrom"); });
