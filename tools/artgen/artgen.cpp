@@ -578,7 +578,7 @@ void Tiles() {
   });
   Tile("tile_rummy", Hex("#19B5A8"), Hex("#0B5E57"), [](Canvas& c) {
     for (int i = 0; i < 3; ++i) {
-      float x = 196 + i * 34, y = 44 + (i == 1 ? -6 : 0);
+      float x = 176 + i * 34, y = 44 + (i == 1 ? -6 : 0);  // the fan ends inside the frame
       c.Fill(RoundBox(x + 3, y + 3, x + 63, y + 93, 8), WithAlpha(kInk, 0.3f), 4);
       c.Fill(RoundBox(x, y, x + 60, y + 90, 8), kWhite);
       RGBA suit = i == 1 ? Hex("#111111") : Hex("#E53935");

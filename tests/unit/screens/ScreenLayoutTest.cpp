@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ namespace {
 
 using render::PixelRect;
 using render::UiItem;
+using render::Vec2;
 
 bool IsControl(const engine::GameObject& n) {
   return n.GetComponent<engine::ui::Text>() || n.GetComponent<engine::ui::Button>() ||
@@ -111,9 +113,138 @@ Fonts& SharedFonts() {
   return fonts;
 }
 
+// ---- how readable a text is over what is drawn under it
+
+struct Colour {
+  float r = 0, g = 0, b = 0, a = 1;
+};
+
+// The colour a picture slot paints at a window point (straight alpha): its sprite's pixel there,
+// as the window fits the sprite, times the tint; nothing outside the picture.
+std::optional<Colour> PaintAt(const UiItem& it, Vec2 p) {
+  const auto* img = it.node->GetComponent<engine::ui::Image>();
+  if (img == nullptr || img->fillAmount < 1) return std::nullopt;
+  PixelRect r = it.rect;
+  const engine::Sprite* s = img->sprite.get();
+  if (s && img->preserveAspect && s->height > 0 && r.h > 0) {
+    const float sa = static_cast<float>(s->width) / s->height;
+    if (r.w / r.h > sa) r = {r.x + (r.w - r.h * sa) / 2, r.y, r.h * sa, r.h};
+    else r = {r.x, r.y + (r.h - r.w / sa) / 2, r.w, r.w / sa};
+  }
+  if (!r.Contains(p) || r.w <= 0 || r.h <= 0) return std::nullopt;
+  Colour c{img->tint.r, img->tint.g, img->tint.b, img->tint.a};
+  if (s && s->width > 0 && s->height > 0 && s->rgba.size() >= std::size_t(s->width) * s->height * 4) {
+    const int x = std::clamp(static_cast<int>((p.x - r.x) / r.w * s->width), 0, s->width - 1);
+    const int y = std::clamp(static_cast<int>((1 - (p.y - r.y) / r.h) * s->height), 0, s->height - 1);
+    const std::uint8_t* px = &s->rgba[(std::size_t(y) * s->width + x) * 4];
+    c = {c.r * px[0] / 255.0f, c.g * px[1] / 255.0f, c.b * px[2] / 255.0f, c.a * px[3] / 255.0f};
+  }
+  return c;
+}
+
+Colour Over(Colour top, Colour under) {
+  return {top.r * top.a + under.r * (1 - top.a), top.g * top.a + under.g * (1 - top.a),
+          top.b * top.a + under.b * (1 - top.a), 1};
+}
+
+float Luminance(Colour c) {
+  auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+// The contrast ratio of a text of `colour` drawn over the pictures painted before it (and its own
+// field's), averaged over the middle of its box; the window is black under everything.
+bool Under(const engine::GameObject* n, const engine::GameObject* up) {
+  for (; n != nullptr; n = n->parent())
+    if (n == up) return true;
+  return false;
+}
+
+// With a `panel` put up for the check over a view the player would not see under it, only the
+// panel's own pictures and those it is drawn on (its ancestors') count.
+float ContrastOver(const std::vector<UiItem>& items, std::size_t text, Colour colour,
+                   const engine::GameObject* panel) {
+  const PixelRect& r = items[text].rect;
+  Colour sum{0, 0, 0, 1};
+  int n = 0;
+  for (float fx : {0.3f, 0.4f, 0.5f, 0.6f, 0.7f})
+    for (float fy : {0.35f, 0.5f, 0.65f}) {
+      const Vec2 p{r.x + r.w * fx, r.y + r.h * fy};
+      Colour bg{0, 0, 0, 1};
+      for (std::size_t j = 0; j <= text; ++j) {
+        const engine::GameObject* n = items[j].node;
+        if (panel != nullptr && Under(items[text].node, panel) && !Under(n, panel) && !Under(panel, n)) continue;
+        if (const auto c = PaintAt(items[j], p)) bg = Over(*c, bg);
+      }
+      sum.r += bg.r, sum.g += bg.g, sum.b += bg.b;
+      ++n;
+    }
+  const Colour bg{sum.r / n, sum.g / n, sum.b / n, 1};
+  const float a = Luminance(Over(colour, bg)), b = Luminance(bg);
+  return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f);
+}
+
+// Large texts (ours are 20 px and up) need a ratio of 3 to be read.
+constexpr float kReadable = 3.0f;
+
+// A text-only node with nothing to show draws nothing.
+bool Blank(const engine::GameObject& n) {
+  const auto* t = n.GetComponent<engine::ui::Text>();
+  return t && t->text.empty() && !IsButton(n);
+}
+
+// The nearest node both lie under (either may be it); null across roots.
+const engine::GameObject* CommonAncestor(const engine::GameObject* a, const engine::GameObject* b) {
+  for (const engine::GameObject* x = a; x != nullptr; x = x->parent())
+    for (const engine::GameObject* y = b; y != nullptr; y = y->parent())
+      if (x == y) return x;
+  return nullptr;
+}
+
+// A game tile's art must stay inside the tile's frame. Just inside the frame each edge is the
+// card's own colour, changing slowly along it; art drawn past the edge shows there as a jump.
+// The edge it is cut at, or empty.
+std::string CutEdge(const UiItem& it) {
+  const auto* img = it.node->GetComponent<engine::ui::Image>();
+  const engine::Sprite* s = img ? img->sprite.get() : nullptr;
+  if (s == nullptr || s->name.rfind("tiles/", 0) != 0 || s->width < 80 || s->height < 80) return {};
+  if (s->rgba.size() < std::size_t(s->width) * s->height * 4) return {};
+  auto px = [&](int x, int y) { return &s->rgba[(std::size_t(y) * s->width + x) * 4]; };
+  auto jumps = [&](int x0, int y0, int dx, int dy, int n) {
+    for (int k = 1; k < n; ++k) {
+      const std::uint8_t* p = px(x0 + dx * (k - 1), y0 + dy * (k - 1));
+      const std::uint8_t* q = px(x0 + dx * k, y0 + dy * k);
+      for (int c = 0; c < 4; ++c)
+        if (std::abs(int(p[c]) - int(q[c])) > 48) return true;
+    }
+    return false;
+  };
+  const int in = 6, corner = 28, w = s->width, h = s->height;
+  if (jumps(w - in, corner, 0, 1, h - 2 * corner)) return "right";
+  if (jumps(in - 1, corner, 0, 1, h - 2 * corner)) return "left";
+  if (jumps(corner, in - 1, 1, 0, w - 2 * corner)) return "top";
+  if (jumps(corner, h - in, 1, 0, w - 2 * corner)) return "bottom";
+  return {};
+}
+
 // The faults of one laid-out window, one line each.
-std::vector<std::string> Faults(const std::vector<UiItem>& items, int w, int h) {
+// `asSeen`: the screen as a player sees it, not with a hidden `panel` put up over it for the
+// check, so controls of two groups that overlap are a fault too.
+std::vector<std::string> Faults(const std::vector<UiItem>& items, int w, int h, bool asSeen,
+                                const engine::GameObject* panel) {
   std::vector<std::string> out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto* t = items[i].node->GetComponent<engine::ui::Text>();
+    if (t == nullptr || items[i].rect.w <= 0 || items[i].rect.h <= 0) continue;
+    const auto* field = items[i].node->GetComponent<engine::ui::InputField>();
+    // A field is checked with the text a player types into it.
+    if (t->text.empty() && field == nullptr) continue;
+    if (const auto* b = items[i].node->GetComponent<engine::ui::Button>(); b && !b->interactable) continue;
+    const float ratio = ContrastOver(items, i, {t->color.r, t->color.g, t->color.b, t->color.a}, panel);
+    if (ratio < kReadable)
+      out.push_back(PathOf(items[i].node) + " \"" + t->text + "\" is hard to read: contrast " +
+                    std::to_string(ratio).substr(0, 4) + " over what is under it");
+  }
   const PixelRect window{0, 0, float(w), float(h)};
   for (std::size_t i = 0; i < items.size(); ++i) {
     const UiItem& a = items[i];
@@ -131,6 +262,26 @@ std::vector<std::string> Faults(const std::vector<UiItem>& items, int w, int h) 
     // Wholly outside is a page of a carousel waiting its turn; cut by the edge is a fault.
     if (!Inside(a.rect, bounds) && Overlaps(a.rect, bounds))
       out.push_back(PathOf(a.node) + " " + Show(a.rect) + " leaves " + Show(bounds));
+    // Controls of two different groups of one view drawn over each other with nothing opaque
+    // between them: a row laid over the tiles of another. A popup's own panel covers what it hides.
+    for (std::size_t j = i + 1; j < items.size() && asSeen && !a.clipped && !Blank(*a.node); ++j) {
+      const UiItem& b = items[j];
+      if (b.clipped || b.node->parent() == a.node->parent() || !IsControl(*b.node) || Blank(*b.node) ||
+          !Overlaps(a.rect, b.rect))
+        continue;
+      // Within one view of a screen: panels shown over a whole screen are checked on their own.
+      const engine::GameObject* common = CommonAncestor(a.node, b.node);
+      if (common == nullptr || common == a.node || common == b.node || common->parent() == nullptr) continue;
+      const PixelRect both = a.rect.Intersect(b.rect);
+      const Vec2 mid{both.x + both.w / 2, both.y + both.h / 2};
+      bool covered = false;
+      for (std::size_t k = i + 1; k <= j && !covered; ++k)
+        if (const auto c = PaintAt(items[k], mid)) covered = c->a >= 0.9f && k != j;
+      if (!covered)
+        out.push_back(PathOf(a.node) + " " + Show(a.rect) + " lies under " + PathOf(b.node) + " " + Show(b.rect));
+    }
+    if (const std::string cut = CutEdge(a); !cut.empty())
+      out.push_back(PathOf(a.node) + ": its picture is cut off at the " + cut + " edge");
     for (std::size_t j = i + 1; j < items.size(); ++j) {
       const UiItem& b = items[j];
       if (b.node->parent() != a.node->parent() || !IsControl(*b.node) || !Overlaps(a.rect, b.rect)) continue;
@@ -178,6 +329,7 @@ struct Screens {
       core::CreateCoreObjects(a, Core());
       carrom::CarromScreenConfig config;
       carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), config.layout);
+      config.opponentIsComputer = true;  // its label shows over the board too
       render::CreateOverlay(a, layouts, "CarromHud", "Carrom");
       engine::GameObject* result = boardgames::CreateMatchWinPanel(a, layouts, {});
       config.showResult = [result] { result->SetActive(true); };
@@ -195,7 +347,8 @@ struct Screens {
     }
   }
   // Every fault of the current screen at every shape, each line naming the view and the shape.
-  std::vector<std::string> Check(const std::string& view) {
+  std::vector<std::string> Check(const std::string& view, const engine::GameObject* panel = nullptr) {
+    const bool asSeen = panel == nullptr;
     std::vector<std::string> all;
     const bool portrait = engine::IsPortrait(app->screen().orientation);
     for (const Shape& s : kShapes) {
@@ -205,7 +358,7 @@ struct Screens {
         if (root->name() == "Carrom") continue;  // drawn by the board view in world units
         render::LayoutRoot(*root, w, h, items);
       }
-      for (auto& f : Faults(items, w, h)) all.push_back(view + " at " + s.name + ": " + f);
+      for (auto& f : Faults(items, w, h, asSeen, panel)) all.push_back(view + " at " + s.name + ": " + f);
     }
     return all;
   }
@@ -218,7 +371,7 @@ struct Screens {
       engine::GameObject* panel = p->GetChild(i);
       if (panel->activeSelf() || IsControl(*panel)) continue;
       panel->SetActive(true);
-      for (auto& f : Check(view + "/" + panel->name())) faults.push_back(f);
+      for (auto& f : Check(view + "/" + panel->name(), panel)) faults.push_back(f);
       panel->SetActive(false);
     }
   }
@@ -360,6 +513,18 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
         {"_id":"a2","name":"Carrom Championship Weekly","gameType":"Carrom","mode":"1","betAmount":2500,
          "bonusAmountDeduction":500,"players":"2","winner":"1","winnerRow":[45000],"time":"10","complexity":"3",
          "interval":"15","bot":true,"active":true,"pointValue":"0","createdAt":"2026-12-23T00:00:00.000Z","__v":0}])"));
+      // The home view with its recent-games row filled, then the mode list with its boxes.
+      auto* dm = core::DataManager::Instance;
+      dm->SetRecent1("Carrom");
+      dm->SetRecent2("Snake");
+      dm->SetRecent3("Ludo");
+      dm->SetRecent4("Rummy");
+      menu->ManageRecent();
+      s.Frames(1);
+      for (auto& f : s.Check("Main/recent games")) faults.push_back(f);
+      menu->Home_CenterButton_Click(1);
+      s.Frames(2);
+      for (auto& f : s.Check("Main/mode list")) faults.push_back(f);
       menu->GameButtonClick("Carrom");
       s.Frames(2);
       ASSERT_EQ(menu->tour_Datas.size(), 2u);
