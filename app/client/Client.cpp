@@ -12,6 +12,7 @@
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/os/DesktopOsServices.h"
 #include "lobby/LobbyScreens.h"
+#include "lobby/StartupScreens.h"
 #include "lobby/RealtimeRooms.h"
 #include "realtime/CarromWiring.h"
 #include "realtime/RealtimeObjects.h"
@@ -251,6 +252,12 @@ int Client::Run() {
   auto watch = app_->OnUpdate([this] {
     if (stopRequested) app_->Quit();
   });
+  const std::string first = options_.screen.empty() ? kFirstScreen : options_.screen;
+  // The window opens in the first screen's orientation: the start-up screens and the lobby
+  // are upright, so a start there does not open landscape and then turn.
+  if (first == lobby::kStudioScreen || first == lobby::kSplashScreen || first == lobby::kLoginScreen ||
+      first == lobby::kMainScreen)
+    app_->screen().orientation = engine::Orientation::Portrait;
   if (!options_.headless && !OpenWindow()) {
     std::cerr << "vantrelo: no window could be opened (is there a display? DISPLAY="
               << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") << "); use --headless to run without one\n";
@@ -263,7 +270,6 @@ int Client::Run() {
   if (options_.manualClock && !options_.control)
     engine::Log().Line("--clock manual without --control: game time will not move");
 
-  const std::string first = options_.screen.empty() ? kFirstScreen : options_.screen;
   if (!app_->HasScene(first)) {
     std::cerr << "vantrelo: no screen named " << first << '\n';
     return 2;

@@ -20,6 +20,8 @@ namespace lobby {
 namespace {
 
 engine::GameObject* Root(engine::App& app, const LobbyScreensDef& def, const char* name) {
+  // Every screen of this folder is laid out for a phone held upright, as the lobby is.
+  app.screen().orientation = engine::Orientation::Portrait;
   if (def.longLived) def.longLived(app);
   backend::CreateServiceStatusObjects(app, {def.os, def.layouts});
   auto* root = def.layouts->InstantiateRoot(app, name);

@@ -266,7 +266,8 @@ void LoginManager::OTPVerify(const std::string& code) {
                                                                                    {"gamecode", "TeenPatti"}})
                              .Secret("code"),
                          lifetime(), [this, typed](const core::BackendAnswer& a) {
-                           if (a.transportError && a.envelope.is_null()) {
+                           // An error status is a failed transfer, whatever its body says.
+                           if (a.transportError) {
                              engine::Log().Line("OTP verification error: ", a.errorText);
                              Show(kLoading, false);
                              return;
@@ -341,6 +342,7 @@ void LoginManager::OpenPinDialog(int mode) {
 }
 
 void LoginManager::PinDialogButtonClick(const std::string& buttonText) {
+  ButtonClick();
   const bool set = buttonText == "VERIFY";
   if (!set && buttonText != "PROCEED") return;
   if (testMode) {
@@ -369,7 +371,7 @@ engine::Routine LoginManager::SendPin(bool set, std::string pin) {
   request.Secret("pin");
   const core::BackendAnswer a = co_await Data()->backend().Request(request, lifetime());
   Show(kLoading, false);
-  if (a.transportError && a.envelope.is_null()) {
+  if (a.transportError) {
     engine::Log().Line(set ? "Pin set error: " : "Pin check error: ", a.errorText);
     co_return;
   }
@@ -390,6 +392,7 @@ engine::Routine LoginManager::SendPin(bool set, std::string pin) {
 }
 
 void LoginManager::ClosePinDialogClick() {
+  ButtonClick();
   Show(kPin, false);
   Show(kFirst, true);
 }
@@ -490,7 +493,7 @@ void LoginManager::GetUserEmail(const std::string& firebaseToken, const std::str
 
 void LoginManager::RigisterNewUserEmail(const core::BackendAnswer& a) {
   OpenOverlay(false);
-  if (a.transportError && a.envelope.is_null()) {
+  if (a.transportError) {
     engine::Log().Line("Google registration error: ", a.errorText);
     Show(kLoading, false);
     return;

@@ -125,8 +125,8 @@ void MainMenuManager::OnDestroy() {
 void MainMenuManager::Start() {
   // A match that paused the game left the time scale at 0.
   if (std::abs(app().timeScale() - 1) > 0.1) app().SetTimeScale(1);
-  if (auto* dm = Data(); dm && dm->prefs().HasKey(core::prefkey::kOpenReffer) &&
-                         dm->prefs().GetInt(core::prefkey::kOpenReffer) == 0) {
+  // A fresh install has no "OpenReffer" yet: it reads 0, so the first lobby start offers the code.
+  if (auto* dm = Data(); dm && dm->prefs().GetInt(core::prefkey::kOpenReffer) == 0) {
     OpenPlaceholder("Referral code");
     dm->prefs().SetInt(core::prefkey::kOpenReffer, 1);
   }

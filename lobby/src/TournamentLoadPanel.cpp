@@ -100,7 +100,8 @@ void TournamentLoadPanel::ConnectToBot() {
   auto* lobby = MainMenuManager::Instance;
   auto* dm = core::DataManager::Instance;
   if (lobby == nullptr || dm == nullptr) return;
-  if (lobby->def().rooms.seatOneBot) lobby->def().rooms.seatOneBot(dm->gameType);
+  // This opponent's id ends with "Ludo" whatever the game; the one seated while loading takes the game's type.
+  if (lobby->def().rooms.seatOneBot) lobby->def().rooms.seatOneBot("Ludo");
   (void)StartCoroutine(lobby->LoadScene());
 }
 
@@ -116,6 +117,7 @@ bool TournamentLoadPanel::SecondPlayerEnterBot() {
 }
 
 void TournamentLoadPanel::BackButtonClick() {
+  ButtonClick();
   auto* lobby = MainMenuManager::Instance;
   if (lobby) {
     std::erase(lobby->screenObj, gameObject());

@@ -4,7 +4,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "Resample.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -56,9 +60,35 @@ class MixerClip final : public AudioClip {
   mutable std::map<int, Pitched> pitched_;
 };
 
+// The sound libraries under the mixer write their own complaints straight to the terminal
+// while they look for a device; without one that is a screenful. What went wrong comes back
+// through the mixer's error text, which the caller reports once.
+class QuietTerminal {
+ public:
+  QuietTerminal() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietTerminal() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietTerminal(const QuietTerminal&) = delete;
+  QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 MixerAudioBackend::MixerAudioBackend(std::filesystem::path folder) : folder_(std::move(folder)) {
+  const QuietTerminal quiet;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       problem_ = std::string("no audio subsystem: ") + SDL_GetError();
@@ -68,6 +98,9 @@ MixerAudioBackend::MixerAudioBackend(std::filesystem::path folder) : folder_(std
   }
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     problem_ = std::string("no audio device: ") + Mix_GetError();
+    // Let go of the subsystem while the terminal is still quiet.
+    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsSubsystem_ = false;
     return;
   }
   Mix_QuerySpec(&frequency_, &format_, &channels_);

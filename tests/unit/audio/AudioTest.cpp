@@ -10,10 +10,14 @@
 #include <fstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "Resample.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/log/DebugLog.h"
 #include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -167,6 +171,46 @@ TEST(MixerBackend, PlaysOnTheDummyDevice) {
 TEST(OpenAudioBackend, HeadlessRunsAreSilent) {
   auto backend = engine::OpenAudioBackend(true, {});
   EXPECT_NE(dynamic_cast<RecordingAudioBackend*>(backend.get()), nullptr);
+}
+
+TEST(OpenAudioBackend, NoSoundDeviceSaysSoOnceAndNothingMore) {
+  // A sound card that is not there, asked for through the system's own sound library.
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "hw:97,0", 1);
+  TempDir dir;
+  const fs::path caught = dir.path() / "stderr.txt";
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(file, 0);
+  ::dup2(file, STDERR_FILENO);
+  ::close(file);
+  const std::uint64_t mark = engine::Log().NextNumber();
+  auto backend = engine::OpenAudioBackend(false, dir.path());
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  unsetenv("AUDIODEV");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  EXPECT_NE(dynamic_cast<RecordingAudioBackend*>(backend.get()), nullptr);
+  std::vector<std::string> said;
+  for (const auto& line : engine::Log().Lines(mark)) said.push_back(line.text);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("sound off: ", 0), 0u) << said[0];
+  EXPECT_GT(said[0].size(), std::string("sound off: ").size()) << "the reason is missing";
+  // The terminal got that line and not one more.
+  std::ifstream in(caught);
+  std::vector<std::string> terminal;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) terminal.push_back(line);
+  ASSERT_EQ(terminal.size(), 1u) << [&] {
+    std::string all;
+    for (const auto& l : terminal) all += l + "\n";
+    return all;
+  }();
+  EXPECT_NE(terminal[0].find("sound off: "), std::string::npos) << terminal[0];
 }
 
 }  // namespace

@@ -237,6 +237,29 @@ TEST_F(LobbyMain, SuccessPopupGrowsInAndGoes) {
   EXPECT_EQ(root->Find("parentObj/SuccessPopup"), nullptr);
 }
 
+TEST_F(LobbyMain, ReferralCodeIsOfferedOnceAfterAFreshInstall) {
+  // The fixture's store is a fresh install's: no "OpenReffer" at all.
+  auto offered = [this] {
+    int n = 0;
+    for (auto* panel : MainMenuManager::Instance->screenObj)
+      if (panel && !panel->destroyed() && GetText(panel, "title") == "Referral code") ++n;
+    return n;
+  };
+  EXPECT_EQ(offered(), 1);
+  EXPECT_EQ(prefs.GetInt("OpenReffer", -1), 1);
+  for (int start = 0; start < 2; ++start) {
+    app.LoadScene("Main");
+    RunFor(0.04);
+    EXPECT_EQ(offered(), 0) << "start " << start + 2;
+  }
+  // A later e-mail registration asks for it again, once.
+  prefs.SetInt("OpenReffer", 0);
+  app.LoadScene("Main");
+  RunFor(0.04);
+  EXPECT_EQ(offered(), 1);
+  EXPECT_EQ(prefs.GetInt("OpenReffer"), 1);
+}
+
 // --- Pull to refresh ---
 
 class Pull : public ::testing::Test, public Headless {

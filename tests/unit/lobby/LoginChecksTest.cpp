@@ -6,6 +6,7 @@
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/ui/Layout.h"
 #include "lobby/LoginChecks.h"
+#include "lobby/LobbyScreens.h"
 #include "lobby/LoginManager.h"
 #include "lobby/UiBinding.h"
 
@@ -164,6 +165,27 @@ TEST(LoginStart, LoginValueSkipsToTheLobby) {
   }
   EXPECT_EQ(app.sceneName(), "Main");
   EXPECT_EQ(prefs.GetInt("OpenReffer"), 1);
+}
+
+TEST(StartupScreens, OpenUprightEvenAfterALandscapeMatch) {
+  engine::ManualClock clock;
+  engine::App app{clock};
+  engine::MemoryPreferenceStore prefs;
+  engine::ui::LayoutLibrary layouts;
+  LobbyScreensDef def;
+  def.layouts = &layouts;
+  def.longLived = [&](engine::App& a) {
+    if (core::DataManager::Instance == nullptr)
+      a.CreateObject("DataManager")->AddComponent<core::DataManager>(core::DataManagerDef{&prefs});
+  };
+  RegisterLobbyScreens(app, def);
+  for (const char* screen : {"Studio", "Splash", "Login"}) {
+    app.screen().orientation = engine::Orientation::LandscapeLeft;
+    app.LoadScene(screen);
+    clock.Advance(0.02);
+    app.Frame();
+    EXPECT_EQ(app.screen().orientation, engine::Orientation::Portrait) << screen;
+  }
 }
 
 }  // namespace
