@@ -78,15 +78,21 @@ TEST_F(ClientWindow, ScreenshotCommandWritesTheStudioLogo) {
   EXPECT_NE(out.find("{\"error\":\"missing \\\"path\\\"\",\"ok\":false}"), std::string::npos) << out;
   auto s = render::LoadSprite(shot);
   ASSERT_NE(s, nullptr) << out;
-  // The studio screen is landscape: black all round, the blue mark with its gold star centred.
-  ASSERT_EQ(s->width, 960);
-  ASSERT_EQ(s->height, 540);
+  // The studio screen opens upright, as the lobby is: black all round, the blue mark with its
+  // gold star centred.
+  ASSERT_EQ(s->width, 540);
+  ASSERT_EQ(s->height, 960);
   EXPECT_LT(Distance(At(*s, 20, 20), {0, 0, 0}), 10) << Show(At(*s, 20, 20));
-  const Pixel star = At(*s, 480, 270);
+  const Pixel star = At(*s, 270, 480);
   EXPECT_GT(star.r, 200) << Show(star);
   EXPECT_GT(star.g, 150) << Show(star);
-  const Pixel disc = At(*s, 480 - 90, 270);
-  EXPECT_GT(disc.b, disc.r + 60) << Show(disc);
+  // The blue disc round the star, somewhere on the row left of it.
+  int blue = 0;
+  for (int x = 270 - 150; x < 270 - 10; ++x) {
+    const Pixel p = At(*s, x, 480);
+    if (p.b > p.r + 60) ++blue;
+  }
+  EXPECT_GT(blue, 10);
 }
 
 TEST_F(ClientWindow, OneOffPictureOfTheCarromScreen) {

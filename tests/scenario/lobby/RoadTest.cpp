@@ -245,6 +245,11 @@ class Road : public ::testing::Test {
         << Shown("Login/pinDialog/msgTextPin");
     ASSERT_TRUE(Until([&] { return app->sceneName() == "Main"; }));
     EXPECT_EQ(prefs.GetString("LoginValue"), "Y");
+    // A fresh install's first lobby offers the referral code once; the player closes it.
+    Frames(0.05);
+    EXPECT_EQ(Shown("Main/parentObj/Placeholder/title"), "Referral code");
+    Press("Main/parentObj/Placeholder/BackButtonClick");
+    Frames(0.05);
     // The header shows the service's numbers.
     const auto w = Wallet();
     ASSERT_TRUE(Until([&] { return !dm().playerData.balance.empty() && !MainMenuManager::Instance->tournamentData.empty(); }));

@@ -63,6 +63,7 @@ class WalletTest : public ::testing::Test {
     prefs.SetString("playerId", player.id);
     prefs.SetString("mobilenumber", phone);
     prefs.SetString("LoginValue", "Y");
+    prefs.SetInt("OpenReffer", 1);  // the referral code was offered on an earlier start
     app = std::make_unique<engine::App>(clock);
     http = std::make_unique<engine::HttpClient>(app->mainQueue());
     os = std::make_unique<engine::RecordingOsServices>(app->mainQueue());

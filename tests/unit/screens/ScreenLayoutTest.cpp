@@ -487,7 +487,7 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
     const char* screen;
     bool portrait;
   };
-  for (const Expect& e : {Expect{"Studio", false}, Expect{"Splash", false}, Expect{"Login", false},
+  for (const Expect& e : {Expect{"Studio", true}, Expect{"Splash", true}, Expect{"Login", true},
                           Expect{"Main", true}, Expect{"Carrom", true}}) {
     s.app->LoadScene(e.screen);
     s.Frames(3);
