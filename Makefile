@@ -16,13 +16,23 @@ deps:
 npm:
 	bash scripts/install-npm
 
+# The test build compiles sources in batches (one compiler start per batch of a target's files)
+# and links with lld: on a 2-core machine that is what keeps `make test` within its half hour.
+# Each stage prints how long it took.
+TEST_BUILD_OPT ?= -DCMAKE_UNITY_BUILD=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
 test-build: deps
-	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Asan -DVANTRELO_BENCH=OFF
-	cmake --build $(BUILD_TEST) -j $(JOBS)
+	@s=$$(date +%s); \
+	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Asan -DVANTRELO_BENCH=OFF $(TEST_BUILD_OPT) && \
+	cmake --build $(BUILD_TEST) -j $(JOBS) && \
+	echo "make test: build took $$(( $$(date +%s) - s )) s"
 
 test: test-build
-	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
-	$(MAKE) --no-print-directory fuzz
+	@s=$$(date +%s); \
+	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS) && \
+	echo "make test: ctest took $$(( $$(date +%s) - s )) s"
+	@s=$$(date +%s); \
+	$(MAKE) --no-print-directory fuzz && \
+	echo "make test: fuzz build and runs took $$(( $$(date +%s) - s )) s"
 
 # libFuzzer targets only, built with clang, each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 20

@@ -9,6 +9,7 @@
 #include "engine/log/DebugLog.h"
 #include "engine/runtime/SingleInstance.h"
 #include "lobby/AddCashPanel.h"
+#include "lobby/LobbyData.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/UiBinding.h"
 #include "realtime/TestSocketIO.h"
@@ -16,8 +17,6 @@
 namespace lobby {
 
 namespace {
-
-core::DataManager* Data() { return core::DataManager::Instance; }
 
 std::string TextOf(const nlohmann::json& o, const char* key) {
   if (!o.is_object()) return {};

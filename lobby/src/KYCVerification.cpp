@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "core/DataManager.h"
+#include "lobby/LobbyData.h"
 #include "core/PrefKeys.h"
 #include "engine/log/DebugLog.h"
 #include "lobby/MainMenuManager.h"
@@ -14,7 +15,6 @@ namespace lobby {
 
 namespace {
 
-core::DataManager* Data() { return core::DataManager::Instance; }
 
 // The preference keys and form fields of one document.
 struct Doc {

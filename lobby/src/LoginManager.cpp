@@ -2,6 +2,7 @@
 #include "lobby/LoginManager.h"
 
 #include "core/DataManager.h"
+#include "lobby/LobbyData.h"
 #include "core/PrefKeys.h"
 #include "core/WaitPanelManager.h"
 #include "engine/log/DebugLog.h"
@@ -44,7 +45,6 @@ constexpr const char* kErrorMsg = "errorMSGTxt";
 // The phone registration carries no Firebase token; the service expects this placeholder.
 constexpr const char* kPhoneFirebasePlaceholder = "pqtrwvk";
 
-core::DataManager* Data() { return core::DataManager::Instance; }
 
 void OpenOverlay(bool open) {
   if (auto* w = core::WaitPanelManager::Instance) open ? w->OpenPanel() : w->ClosePanel();

@@ -6,6 +6,7 @@
 #include "contract/NumberText.h"
 #include "core/DataManager.h"
 #include "core/InterfaceText.h"
+#include "lobby/LobbyData.h"
 #include "core/PrefKeys.h"
 #include "core/SoundManager.h"
 #include "core/WaitPanelManager.h"
@@ -24,7 +25,6 @@ namespace lobby {
 
 namespace {
 
-core::DataManager* Data() { return core::DataManager::Instance; }
 
 constexpr const char* kTabs[] = {"Home", "AddCash", "Referrals", "Rewards", "Wallet"};
 constexpr const char* kTourScreen = "tournamentSecondObj";

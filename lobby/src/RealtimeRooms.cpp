@@ -2,6 +2,7 @@
 #include "lobby/RealtimeRooms.h"
 
 #include "core/DataManager.h"
+#include "lobby/LobbyData.h"
 #include "core/GameMoney.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/TournamentLoadPanel.h"
@@ -14,7 +15,6 @@ namespace lobby {
 namespace {
 realtime::TestSocketIO* Sio() { return realtime::TestSocketIO::Instace; }
 realtime::BotManager* Bots() { return realtime::BotManager::Instance; }
-core::DataManager* Data() { return core::DataManager::Instance; }
 }  // namespace
 
 RoomPort RealtimeRoomPort() {

@@ -3,6 +3,7 @@
 
 #include "contract/NumberText.h"
 #include "core/DataManager.h"
+#include "lobby/LobbyData.h"
 #include "core/PrefKeys.h"
 #include "engine/log/DebugLog.h"
 #include "engine/ui/InputField.h"
@@ -14,7 +15,6 @@ namespace lobby {
 
 namespace {
 
-core::DataManager* Data() { return core::DataManager::Instance; }
 
 struct Method {
   const char* form;

@@ -9,7 +9,7 @@
 namespace lobby {
 
 namespace {
-constexpr const char* kContent = "scrollObj/content";
+constexpr const char* kListContent = "scrollObj/content";
 }
 
 void WithdrawListPanel::Awake() {
@@ -47,7 +47,7 @@ void WithdrawListPanel::Fill(const nlohmann::json& answer) {
   }
   SetText(root, "messageTxt", "");
   SetActive(root, "scrollObj", true);
-  auto* content = root->Find(kContent);
+  auto* content = root->Find(kListContent);
   const auto data = answer.find("data");
   int shown = 0;
   for (const auto& e : ParseTransactionList(data != answer.end() ? *data : nlohmann::json())) {

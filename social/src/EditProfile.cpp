@@ -5,6 +5,7 @@
 #include "core/PrefKeys.h"
 #include "engine/log/DebugLog.h"
 #include "engine/ui/Dropdown.h"
+#include "lobby/LobbyData.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/UiBinding.h"
 #include "social/ProfileRules.h"
@@ -17,8 +18,8 @@ using lobby::Part;
 using lobby::SetText;
 
 namespace {
-core::DataManager* Data() { return core::DataManager::Instance; }
-lobby::MainMenuManager* Menu() { return lobby::MainMenuManager::Instance; }
+using lobby::Data;
+using lobby::Menu;
 
 constexpr const char* kFirst = "fields/row_Firstname/firstNameInput";
 constexpr const char* kLast = "fields/row_Lastname/lastNameInput";

@@ -8,6 +8,7 @@
 #include "core/DataManager.h"
 #include "core/PrefKeys.h"
 #include "engine/log/DebugLog.h"
+#include "lobby/LobbyData.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/UiBinding.h"
 
@@ -19,8 +20,8 @@ using lobby::SetActive;
 using lobby::SetText;
 
 namespace {
-core::DataManager* Data() { return core::DataManager::Instance; }
-lobby::MainMenuManager* Menu() { return lobby::MainMenuManager::Instance; }
+using lobby::Data;
+using lobby::Menu;
 constexpr const char* kOtp = "otpScreenObj";
 constexpr const char* kSend = "otpScreenObj/sendBtnObj";
 constexpr const char* kTimer = "otpScreenObj/timerTxt";

@@ -3,6 +3,7 @@
 
 #include "core/DataManager.h"
 #include "engine/log/DebugLog.h"
+#include "lobby/LobbyData.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/UiBinding.h"
 #include "social/NotiBarManage.h"
@@ -16,8 +17,8 @@ using lobby::SetActive;
 using lobby::SetText;
 
 namespace {
-core::DataManager* Data() { return core::DataManager::Instance; }
-lobby::MainMenuManager* Menu() { return lobby::MainMenuManager::Instance; }
+using lobby::Data;
+using lobby::Menu;
 constexpr const char* kParent = "scrollObj/scrollParent";
 constexpr const char* kRedDot = "header/Top_Notification_ButtonClick/notificationRedDot";
 constexpr float kBarHeight = 150, kMoreHeight = 210, kGap = 12;

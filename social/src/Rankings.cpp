@@ -2,6 +2,7 @@
 #include "contract/NumberText.h"
 #include "core/DataManager.h"
 #include "engine/log/DebugLog.h"
+#include "lobby/LobbyData.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/UiBinding.h"
 #include "social/LeaderBoardListPanel.h"
@@ -19,8 +20,8 @@ using lobby::SetActive;
 using lobby::SetText;
 
 namespace {
-core::DataManager* Data() { return core::DataManager::Instance; }
-lobby::MainMenuManager* Menu() { return lobby::MainMenuManager::Instance; }
+using lobby::Data;
+using lobby::Menu;
 constexpr float kRowStep = 112;
 
 std::string TextMember(const nlohmann::json& o, const char* key) {

@@ -24,11 +24,6 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, ConnectionSlot slot, std::shared_ptr<Listener> owner, const ListenerDef& def,
@@ -90,7 +85,7 @@ class Session : public std::enable_shared_from_this<Session> {
     r.path = PercentDecode(target.substr(0, q), false);
     if (q != std::string::npos) r.query = ParseUrlEncoded(target.substr(q + 1));
     r.contentTypeRaw = std::string(req[bhttp::field::content_type]);
-    r.contentType = Lower(r.contentTypeRaw.substr(0, r.contentTypeRaw.find(';')));
+    r.contentType = AsciiLower(r.contentTypeRaw.substr(0, r.contentTypeRaw.find(';')));
     while (!r.contentType.empty() && r.contentType.back() == ' ') r.contentType.pop_back();
     r.authorization = std::string(req[bhttp::field::authorization]);
     r.body = std::move(req.body());

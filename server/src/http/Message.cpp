@@ -42,11 +42,6 @@ int HexValue(char c) {
   return -1;
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 std::string Trim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
   std::size_t i = 0;
@@ -61,7 +56,7 @@ std::optional<std::string> HeaderParam(const std::string& header, const std::str
     std::size_t semi = header.find(';', pos);
     std::string part = Trim(header.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos));
     std::size_t eq = part.find('=');
-    if (eq != std::string::npos && Lower(Trim(part.substr(0, eq))) == key) {
+    if (eq != std::string::npos && AsciiLower(Trim(part.substr(0, eq))) == key) {
       std::string value = Trim(part.substr(eq + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
       return value;
@@ -149,7 +144,7 @@ std::vector<Field> ParseMultipart(const std::string& body, const std::string& co
       const std::string header = body.substr(line, eol - line);
       const std::size_t colon = header.find(':');
       if (colon != std::string::npos) {
-        const std::string key = Lower(Trim(header.substr(0, colon)));
+        const std::string key = AsciiLower(Trim(header.substr(0, colon)));
         const std::string value = Trim(header.substr(colon + 1));
         if (key == "content-disposition") {
           field.name = HeaderParam(value, "name").value_or("");
@@ -158,7 +153,7 @@ std::vector<Field> ParseMultipart(const std::string& body, const std::string& co
             field.isFile = true;
           }
         } else if (key == "content-type") {
-          field.contentType = Lower(value);
+          field.contentType = AsciiLower(value);
         }
       }
       line = eol + 2;
@@ -213,6 +208,11 @@ std::string HtmlEscape(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string AsciiLower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
 }
 
 }  // namespace server::http

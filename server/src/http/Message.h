@@ -66,5 +66,7 @@ std::vector<Field> ParseMultipart(const std::string& body, const std::string& co
 
 // Escapes text for HTML pages.
 std::string HtmlEscape(const std::string& text);
+// No side effects. The text with ASCII letters in lower case (header names, media types).
+std::string AsciiLower(std::string s);
 
 }  // namespace server::http

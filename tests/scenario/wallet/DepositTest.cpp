@@ -12,7 +12,7 @@ namespace wallet {
 namespace {
 
 constexpr const char* kTab = "Main/addCashPanel/";
-constexpr const char* kPanel = "Main/parentObj/AddCashPanel/";
+constexpr const char* kAddCashPanel = "Main/parentObj/AddCashPanel/";
 constexpr const char* kPopup = "CashFreeManage/popUpObj";
 
 class Deposits : public WalletTest {
@@ -107,10 +107,10 @@ TEST_F(Deposits, ConfirmationOnReturnShowsTheOutcomeOfEachPayment) {
   OpenLobby("9811100032");
   // The add-cash panel from the header pays its fixed amount at once, through the gateway page.
   Press("Main/header/Top_Wallet_ButtonClick");
-  ASSERT_TRUE(Active(kPanel));
-  EXPECT_EQ(Shown(std::string(kPanel) + "balanceTxt"), dm().playerData.balance);
+  ASSERT_TRUE(Active(kAddCashPanel));
+  EXPECT_EQ(Shown(std::string(kAddCashPanel) + "balanceTxt"), dm().playerData.balance);
   std::size_t before = OpenedCount();
-  Press(std::string(kPanel) + "depositPage/rupeeView/Addcash_Money_ButtonClick2");
+  Press(std::string(kAddCashPanel) + "depositPage/rupeeView/Addcash_Money_ButtonClick2");
   ASSERT_TRUE(Until([&] { return OpenedCount() > before; }));
   std::string link = Opened();
   EXPECT_EQ(pay().paymentLink, "/api/v1/payments/cashfree/token") << "without a mode chosen: the gateway";
@@ -124,13 +124,13 @@ TEST_F(Deposits, ConfirmationOnReturnShowsTheOutcomeOfEachPayment) {
   EXPECT_EQ(Shown(std::string(kPopup) + "/popUpTxt"), "Transaction Success \n\u20B950\nSucessfully loaded");
   ASSERT_TRUE(Until([&] { return Balance() == 600; }));
   EXPECT_FALSE(pay().isRun);
-  ASSERT_TRUE(Until([&] { return Shown(std::string(kPanel) + "balanceTxt") == dm().playerData.balance; }));
+  ASSERT_TRUE(Until([&] { return Shown(std::string(kAddCashPanel) + "balanceTxt") == dm().playerData.balance; }));
   Press(std::string(kPopup) + "/PopUpOkyButtonClick");
   EXPECT_FALSE(Active(kPopup));
 
   // A failed payment: the confirmation finds the same balance.
   before = OpenedCount();
-  Press(std::string(kPanel) + "depositPage/rupeeView/Addcash_Money_ButtonClick1");
+  Press(std::string(kAddCashPanel) + "depositPage/rupeeView/Addcash_Money_ButtonClick1");
   ASSERT_TRUE(Until([&] { return OpenedCount() > before; }));
   link = Opened();
   ASSERT_EQ(Page(link, "fail").status, 200);
@@ -145,10 +145,10 @@ TEST_F(Deposits, ConfirmationOnReturnShowsTheOutcomeOfEachPayment) {
   // UPI app mode: the link opens and the return from the background confirms it.
   app->Call([&] { menu().selectedPaymentMode = lobby::PaymentMode::Upi; });
   Press(std::string(kPopup) + "/PopUpOkyButtonClick");
-  Type(std::string(kPanel) + "depositPage/rupeeView/customAmount", "99.9");
+  Type(std::string(kAddCashPanel) + "depositPage/rupeeView/customAmount", "99.9");
   before = OpenedCount();
-  Press(std::string(kPanel) + "depositPage/rupeeView/AddCash_Custom_ButtonClick");
-  EXPECT_EQ(Field(std::string(kPanel) + "depositPage/rupeeView/customAmount"), "");
+  Press(std::string(kAddCashPanel) + "depositPage/rupeeView/AddCash_Custom_ButtonClick");
+  EXPECT_EQ(Field(std::string(kAddCashPanel) + "depositPage/rupeeView/customAmount"), "");
   // A upi: link has nothing to open it on a desktop: its code to scan, the address beside it.
   const std::string code = "Main/parentObj/UpiCodePanel";
   ASSERT_TRUE(Until([&] { return Node(code) != nullptr; }));
@@ -179,8 +179,8 @@ TEST_F(Deposits, CouponsApplyWithinTheirRangeAndAOnceOnlyCouponBooksOnce) {
   ASSERT_TRUE(Until([&] { return !menu().couponDatas.empty(); }));
   Press("Main/bottomPanel/Wallet");
   Press("Main/accountPanel/Account_AddCash_ButtonClick");
-  ASSERT_TRUE(Active(kPanel));
-  const std::string rupee = std::string(kPanel) + "depositPage/rupeeView/";
+  ASSERT_TRUE(Active(kAddCashPanel));
+  const std::string rupee = std::string(kAddCashPanel) + "depositPage/rupeeView/";
   const std::string apply = "Main/parentObj/ApplyCouponCodePanel/";
   EXPECT_TRUE(Active(rupee + "ApplyButtonClick/applyText"));
   EXPECT_FALSE(Active(rupee + "ApplyButtonClick/couponText"));

@@ -10,7 +10,7 @@
 namespace wallet {
 namespace {
 
-constexpr const char* kPanel = "Main/parentObj/TransactionsPanel";
+constexpr const char* kHistoryPanel = "Main/parentObj/TransactionsPanel";
 
 struct Row {
   std::string no, amount, status, type, date;
@@ -27,7 +27,7 @@ class History : public WalletTest {
   }
   std::vector<Row> Rows() {
     std::vector<Row> out;
-    auto* content = Node(std::string(kPanel) + "/scrollObj/content");
+    auto* content = Node(std::string(kHistoryPanel) + "/scrollObj/content");
     if (content == nullptr) return out;
     for (std::size_t i = 0; i < content->childCount(); ++i) {
       auto* row = content->GetChild(i);
@@ -85,11 +85,11 @@ TEST_F(History, EachFilterListsTheLedgersRowsAsTheServiceReportsThem) {
 
   Press("Main/bottomPanel/Wallet");
   Press("Main/accountPanel/Account_AllTran_ButtonClick");
-  ASSERT_TRUE(Active(kPanel));
-  EXPECT_EQ(Shown(std::string(kPanel) + "/messageTxt"), "Please Wait...");
-  EXPECT_FALSE(Active(std::string(kPanel) + "/scrollObj"));
-  ASSERT_TRUE(Until([&] { return Active(std::string(kPanel) + "/scrollObj"); })) << Shown(std::string(kPanel) + "/messageTxt");
-  EXPECT_EQ(Shown(std::string(kPanel) + "/messageTxt"), "");
+  ASSERT_TRUE(Active(kHistoryPanel));
+  EXPECT_EQ(Shown(std::string(kHistoryPanel) + "/messageTxt"), "Please Wait...");
+  EXPECT_FALSE(Active(std::string(kHistoryPanel) + "/scrollObj"));
+  ASSERT_TRUE(Until([&] { return Active(std::string(kHistoryPanel) + "/scrollObj"); })) << Shown(std::string(kHistoryPanel) + "/messageTxt");
+  EXPECT_EQ(Shown(std::string(kHistoryPanel) + "/messageTxt"), "");
 
   auto* panel = lobby::TransactionsPanel::Instance;
   ASSERT_NE(panel, nullptr);
@@ -97,7 +97,7 @@ TEST_F(History, EachFilterListsTheLedgersRowsAsTheServiceReportsThem) {
   const char* filters[] = {"", "all", "credits", "debits", "withdrawals"};
   // The panel opens on "all"; then every tab, and from the debits back to all.
   for (int tab : {0, 2, 3, 4, 3, 1}) {
-    if (tab != 0) Press(std::string(kPanel) + "/filterLineObj/AllButtonClick" + std::to_string(tab));
+    if (tab != 0) Press(std::string(kHistoryPanel) + "/filterLineObj/AllButtonClick" + std::to_string(tab));
     tab = std::max(tab, 1);
     std::vector<Want> expected;
     for (const auto& e : want)
@@ -116,7 +116,7 @@ TEST_F(History, EachFilterListsTheLedgersRowsAsTheServiceReportsThem) {
       EXPECT_EQ(rows[i].color.r, green ? 0.0f : 1.0f);
     }
     for (int k = 1; k <= 4; ++k) {
-      const std::string t = std::string(kPanel) + "/filterLineObj/AllButtonClick" + std::to_string(k);
+      const std::string t = std::string(kHistoryPanel) + "/filterLineObj/AllButtonClick" + std::to_string(k);
       EXPECT_EQ(Active(t + "/on"), k == tab) << filters[tab];
       EXPECT_EQ(Active(t + "/off"), k != tab) << filters[tab];
     }
@@ -133,9 +133,9 @@ TEST_F(History, EachFilterListsTheLedgersRowsAsTheServiceReportsThem) {
   EXPECT_EQ(count("+ \u20B920", "FAILED"), 1);
   EXPECT_EQ(count("+ \u20B9100", "PROCESSING"), 0);
 
-  Press(std::string(kPanel) + "/BackButtonClick");
+  Press(std::string(kHistoryPanel) + "/BackButtonClick");
   Frames(0.05);
-  EXPECT_EQ(Node(kPanel), nullptr);
+  EXPECT_EQ(Node(kHistoryPanel), nullptr);
   EXPECT_TRUE(menu().screenObj.empty());
   (void)pending;
 }

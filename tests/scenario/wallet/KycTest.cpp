@@ -6,29 +6,29 @@
 namespace wallet {
 namespace {
 
-constexpr const char* kPanel = "Main/parentObj/KYCVerification";
+constexpr const char* kKycPanel = "Main/parentObj/KYCVerification";
 
 class Kyc : public WalletTest {
  protected:
   void Open() {
     app->Call([&] { menu().OpenKYCPanel(); });
-    ASSERT_TRUE(Active(kPanel));
-    EXPECT_TRUE(Active(std::string(kPanel) + "/selectionPage"));
-    EXPECT_FALSE(Active(std::string(kPanel) + "/panPage"));
-    EXPECT_FALSE(Active(std::string(kPanel) + "/aadharPage"));
+    ASSERT_TRUE(Active(kKycPanel));
+    EXPECT_TRUE(Active(std::string(kKycPanel) + "/selectionPage"));
+    EXPECT_FALSE(Active(std::string(kKycPanel) + "/panPage"));
+    EXPECT_FALSE(Active(std::string(kKycPanel) + "/aadharPage"));
   }
   void Close() {
-    Press(std::string(kPanel) + "/BackButtonClick");
+    Press(std::string(kKycPanel) + "/BackButtonClick");
     Frames(0.05);
-    ASSERT_EQ(Node(kPanel), nullptr);
+    ASSERT_EQ(Node(kKycPanel), nullptr);
   }
-  std::string Page(const std::string& doc) { return std::string(kPanel) + "/" + doc + "Page/" + doc; }
+  std::string Page(const std::string& doc) { return std::string(kKycPanel) + "/" + doc + "Page/" + doc; }
   void ShowPage(const std::string& doc) {
-    if (Active(std::string(kPanel) + "/" + doc + "Page")) return;
+    if (Active(std::string(kKycPanel) + "/" + doc + "Page")) return;
     for (const char* other : {"pan", "aadhar"})
-      if (Active(std::string(kPanel) + "/" + other + "Page")) Press(std::string(kPanel) + "/" + other + "Page/BackToSelection");
-    Press(std::string(kPanel) + (doc == "pan" ? "/selectionPage/PanButton" : "/selectionPage/AadharButton"));
-    ASSERT_TRUE(Active(std::string(kPanel) + "/" + doc + "Page"));
+      if (Active(std::string(kKycPanel) + "/" + other + "Page")) Press(std::string(kKycPanel) + "/" + other + "Page/BackToSelection");
+    Press(std::string(kKycPanel) + (doc == "pan" ? "/selectionPage/PanButton" : "/selectionPage/AadharButton"));
+    ASSERT_TRUE(Active(std::string(kKycPanel) + "/" + doc + "Page"));
   }
   // Caption, usable, verified mark.
   std::tuple<std::string, bool, bool> State(const std::string& doc) {
@@ -37,7 +37,7 @@ class Kyc : public WalletTest {
     auto* mark = Node(Page(doc) + "VerifiedObj");
     return {Shown(button + "/caption"), b && b->interactable, mark && mark->activeSelf()};
   }
-  std::string Message() { return Shown(std::string(kPanel) + "/errorText"); }
+  std::string Message() { return Shown(std::string(kKycPanel) + "/errorText"); }
   std::string Status(const char* member) { return Profile()[member].get<std::string>(); }
 };
 

@@ -8,8 +8,8 @@
 namespace wallet {
 namespace {
 
-constexpr const char* kPanel = "Main/parentObj/Withdraw";
-const std::string kForms = std::string(kPanel) + "/rupeeView/";
+constexpr const char* kWithdrawPanel = "Main/parentObj/Withdraw";
+const std::string kForms = std::string(kWithdrawPanel) + "/rupeeView/";
 
 struct Form {
   int method;  // 1 UPI, 2 wallet, 3 bank
@@ -23,7 +23,7 @@ class Withdrawals : public WalletTest {
  protected:
   void OpenPanel() {
     app->Call([&] { menu().OpenWithdrawPanel(); });
-    ASSERT_TRUE(Active(kPanel));
+    ASSERT_TRUE(Active(kWithdrawPanel));
     ASSERT_TRUE(Active(kForms + "basicPage"));
   }
   // Back to the basic page from whichever form is open.
@@ -185,10 +185,10 @@ TEST_F(Withdrawals, RequestFiledListedPaidOutAndRejectedWithOnePendingAtATime) {
   Press("Main/bottomPanel/Wallet");
   ASSERT_TRUE(Until([&] { return Pressable("Main/accountPanel/Account_Withdraw_ButtonClick"); }));
   Press("Main/accountPanel/Account_Withdraw_ButtonClick");
-  ASSERT_TRUE(Active(kPanel)) << "KYC verified: the panel itself";
+  ASSERT_TRUE(Active(kWithdrawPanel)) << "KYC verified: the panel itself";
   EXPECT_EQ(Try({1, {{"upiamount", "12"}, {"address", "asha@okbank"}}}), "");
   // Filed: the panel goes, the lobby's pending check sees it.
-  ASSERT_TRUE(Until([&] { return Node(kPanel) == nullptr; })) << Shown(kForms + "upiForm/UPImsg");
+  ASSERT_TRUE(Until([&] { return Node(kWithdrawPanel) == nullptr; })) << Shown(kForms + "upiForm/UPImsg");
   ASSERT_TRUE(Until([&] { return menu().isWithdraw; }));
   EXPECT_EQ(Money("winings"), 6);
   EXPECT_EQ(Count("SELECT amount FROM withdrawals WHERE to_kind = 'upi' AND upi_id = 'asha@okbank'"), 1200);
@@ -221,7 +221,7 @@ TEST_F(Withdrawals, RequestFiledListedPaidOutAndRejectedWithOnePendingAtATime) {
   Press(kForms + "basicPage/WithdrawStatusButtonClick");
   ASSERT_TRUE(Until([&] { return Shown(row + "/status") == "SUCCESS"; })) << Shown(row + "/status");
   Press(list + "/BackButtonClick");
-  Press(std::string(kPanel) + "/BackButtonClick");
+  Press(std::string(kWithdrawPanel) + "/BackButtonClick");
   Frames(0.05);
   EXPECT_TRUE(menu().screenObj.empty());
 
@@ -230,7 +230,7 @@ TEST_F(Withdrawals, RequestFiledListedPaidOutAndRejectedWithOnePendingAtATime) {
   Refresh();
   OpenPanel();
   EXPECT_EQ(Try({2, {{"walletname", "Paytm"}, {"walletamount", "20"}, {"walletnumber", "9811100024"}}}), "");
-  ASSERT_TRUE(Until([&] { return Node(kPanel) == nullptr; })) << Shown(kForms + "walletForm/wallletMSG");
+  ASSERT_TRUE(Until([&] { return Node(kWithdrawPanel) == nullptr; })) << Shown(kForms + "walletForm/wallletMSG");
   EXPECT_EQ(Money("winings"), 4);
   ASSERT_TRUE(Until([&] { return menu().isWithdraw; }));
   ASSERT_TRUE(service().PostForm("/dev/withdrawals/settle", {{"id", PendingWithdrawal()}, {"outcome", "reject"}}).success());
@@ -251,7 +251,7 @@ TEST_F(Withdrawals, WaysInAskForTheKycOrTheWinningsFirst) {
   Press("Main/accountPanel/Account_Withdraw_ButtonClick");
   const std::string prompt = "Main/parentObj/WithdrawError";
   ASSERT_TRUE(Active(prompt));
-  EXPECT_EQ(Node(kPanel), nullptr);
+  EXPECT_EQ(Node(kWithdrawPanel), nullptr);
   EXPECT_EQ(Shown(prompt + "/message"), "Please complete your \nKYC.After Redeem a coin.");
   EXPECT_EQ(Shown(prompt + "/BackButtonClick/label"), "Edit KYC");
   Press(prompt + "/BackButtonClick");
@@ -267,7 +267,7 @@ TEST_F(Withdrawals, WaysInAskForTheKycOrTheWinningsFirst) {
   Press("Main/accountPanel/Account_Setting_ButtonClick");
   app->Call([&] { menu().SettingWithdrawals(); });
   EXPECT_TRUE(Active("Main/settingPanel/settingError"));
-  EXPECT_EQ(Node(kPanel), nullptr);
+  EXPECT_EQ(Node(kWithdrawPanel), nullptr);
   Frames(1.6);
   EXPECT_TRUE(Active("Main/settingPanel/settingError"));
   Frames(0.3);
@@ -276,7 +276,7 @@ TEST_F(Withdrawals, WaysInAskForTheKycOrTheWinningsFirst) {
   Refresh();
   ASSERT_TRUE(Until([&] { return contract::ParseNumber(dm().playerData.winings) == 36.0; }));
   app->Call([&] { menu().SettingWithdrawals(); });
-  EXPECT_TRUE(Active(kPanel));
+  EXPECT_TRUE(Active(kWithdrawPanel));
 }
 
 }  // namespace
