@@ -2,6 +2,7 @@
 // only; and the suite fixture the window tests share.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -22,36 +23,44 @@ class XvfbSession {
   // Starts a display of at least that size; `ok()` is false when Xvfb is missing or will not start.
   explicit XvfbSession(const std::string& screen = "1600x2600x24") {
     if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
-    for (int n = 90 + static_cast<int>(::getpid() % 50); n < 400; ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      const std::string display = ":" + std::to_string(n);
-      pid_t pid = ::fork();
-      if (pid == 0) {
-        ::setpgid(0, 0);
-        std::freopen("/dev/null", "w", stderr);
-        std::freopen("/dev/null", "w", stdout);
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
-        ::_exit(127);
-      }
-      if (pid < 0) return;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (std::chrono::steady_clock::now() < deadline) {
-        if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-          pid_ = pid;
-          display_ = display;
-          return;
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) break;  // lost a race for the number: next one
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      if (pid_ == 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-      }
+    // The server takes a free number itself and writes it back once it listens: two test runs
+    // picking numbers on their own could both start on one, and the loser would draw on the
+    // winner's display until that one closed.
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setpgid(0, 0);
+      ::close(fds[0]);
+      std::freopen("/dev/null", "w", stderr);
+      std::freopen("/dev/null", "w", stdout);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               nullptr);
+      ::_exit(127);
     }
+    ::close(fds[1]);
+    if (pid < 0) {
+      ::close(fds[0]);
+      return;
+    }
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char c = 0;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;  // end of the number, or the server ended
+      number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+      return;
+    }
+    pid_ = pid;
+    display_ = ":" + number;
   }
   ~XvfbSession() {
     if (pid_ > 0) {
