@@ -2,6 +2,7 @@
 // the wrong type takes its default and a broken reference is reported, never a crash.
 #include "engine/ui/Layout.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 
@@ -92,12 +93,17 @@ TextAlign ParseAlign(const std::string& s) {
   return TextAlign::MiddleCenter;
 }
 
-ContentType ParseContent(const std::string& s) {
+// Layouts spell a field's kind short ("integer") or as the kind's own name ("IntegerNumber"), in
+// any case; an unknown kind takes any text.
+ContentType ParseContent(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   static const std::pair<const char*, ContentType> names[] = {
-      {"standard", ContentType::Standard}, {"integer", ContentType::IntegerNumber},
-      {"decimal", ContentType::DecimalNumber}, {"alphanumeric", ContentType::Alphanumeric},
-      {"name", ContentType::Name}, {"email", ContentType::EmailAddress},
-      {"password", ContentType::Password}, {"pin", ContentType::Pin}};
+      {"standard", ContentType::Standard},          {"integer", ContentType::IntegerNumber},
+      {"integernumber", ContentType::IntegerNumber}, {"decimal", ContentType::DecimalNumber},
+      {"decimalnumber", ContentType::DecimalNumber}, {"alphanumeric", ContentType::Alphanumeric},
+      {"name", ContentType::Name},                  {"email", ContentType::EmailAddress},
+      {"emailaddress", ContentType::EmailAddress},  {"password", ContentType::Password},
+      {"pin", ContentType::Pin}};
   for (const auto& [name, type] : names)
     if (s == name) return type;
   return ContentType::Standard;

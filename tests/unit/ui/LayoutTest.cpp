@@ -116,6 +116,31 @@ TEST(Layout, EveryComponentKindIsRead) {
   EXPECT_EQ(anim->currentState(), "show");
 }
 
+// A passcode field spelt by the kind's own name once took any text and showed it in the clear.
+TEST(Layout, FieldKindsAreReadInEitherSpellingAndAnyCase) {
+  const std::pair<const char*, ContentType> cases[] = {
+      {"pin", ContentType::Pin},
+      {"Pin", ContentType::Pin},
+      {"integer", ContentType::IntegerNumber},
+      {"IntegerNumber", ContentType::IntegerNumber},
+      {"DecimalNumber", ContentType::DecimalNumber},
+      {"EmailAddress", ContentType::EmailAddress},
+      {"Alphanumeric", ContentType::Alphanumeric},
+      {"NAME", ContentType::Name},
+      {"Password", ContentType::Password},
+      {"pinned", ContentType::Standard},
+  };
+  ManualClock clock;
+  App app(clock);
+  LayoutLibrary lib("/nonexistent");
+  for (const auto& [spelling, kind] : cases) {
+    Node* n = lib.BuildRoot(app, nlohmann::json{{"name", "F"},
+                                                {"components", {{"input", {{"contentType", spelling}}}}}});
+    ASSERT_NE(n, nullptr) << spelling;
+    EXPECT_EQ(n->GetComponent<InputField>()->contentType, kind) << spelling;
+  }
+}
+
 TEST(Layout, BrokenInputIsReportedNotFatal) {
   LayoutDir d;
   d.Write("Loop", R"({"name": "Loop", "children": [{"template": "Loop"}]})");
