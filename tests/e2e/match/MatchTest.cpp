@@ -573,7 +573,9 @@ TEST_F(Match, AloneWithComputerPlayersTheServicesComputerPlaysTheOtherSeatToARes
     EXPECT_EQ(Balance("player:" + player + ":winings"), 0);
   } else {
     ASSERT_LE(won.size(), 1u);
-    if (!won.empty()) EXPECT_EQ(won.at(player), (std::vector<std::int64_t>{900}));
+    if (!won.empty()) {
+      EXPECT_EQ(won.at(player), (std::vector<std::int64_t>{900}));
+    }
   }
   EXPECT_EQ(Balance("player:" + player + ":deposit"), 50000 - 800);
   EXPECT_EQ(Balance("player:" + player + ":bonus"), 5000 - 200);
