@@ -149,6 +149,7 @@ std::string Service::Usage() {
   std::ostringstream out;
   out << "Usage: vantrelo-server [options]\n"
          "  --db FILE|:memory:   SQLite database (created and migrated; default vantrelo.db)\n"
+         "  --db postgresql://USER@HOST:PORT/NAME   a PostgreSQL database instead (several nodes may share it)\n"
          "  --port N             port to listen on (0: any free port; default 8080)\n"
          "  --host ADDRESS       address to bind (default 127.0.0.1)\n"
          "  --sandbox            local stand-ins for text messages, payments and geocoding, and /dev/\n"

@@ -290,7 +290,8 @@ void Api::CountFailure(Db& d, const std::string& key, int maxFailures) {
   Exec(d,
        "INSERT INTO guess_counters (key, failures, locks, locked_until, updated_at) VALUES (?,?,?,?,?)"
        " ON CONFLICT(key) DO UPDATE SET failures = excluded.failures, locks = excluded.locks,"
-       " locked_until = MAX(locked_until, excluded.locked_until), updated_at = excluded.updated_at",
+       " locked_until = CASE WHEN guess_counters.locked_until > excluded.locked_until THEN guess_counters.locked_until"
+       " ELSE excluded.locked_until END, updated_at = excluded.updated_at",
        key, failures, locks, static_cast<long long>(lockedUntil), static_cast<long long>(now));
 }
 
@@ -486,7 +487,8 @@ void Api::OnJoin(const std::string& roomName, const std::string& lobbyId, const 
                  std::int64_t startsInMs) {
   db_.Write([&](Db& d) {
     // The first seat makes the room; its wait is the room's and never moves.
-    Exec(d, "INSERT OR IGNORE INTO rooms (id, tournament_id, max_players, created_at, starts_at) VALUES (?,?,?,?,?)",
+    Exec(d, "INSERT INTO rooms (id, tournament_id, max_players, created_at, starts_at) VALUES (?,?,?,?,?)"
+         " ON CONFLICT DO NOTHING",
          roomName, lobbyId, maxp, static_cast<long long>(Now()), static_cast<long long>(Now() + std::max<std::int64_t>(0, startsInMs)));
     Exec(d,
          "INSERT INTO seats (room_id, player_id, tournament_id, joined_at) VALUES (?,?,?,?)"

@@ -96,7 +96,7 @@ class Api : public SeatBook {
   static std::vector<std::string> DevEndpoints();
 
  private:
-  using Db = SQLite::Database;
+  using Db = server::Db;
   Millis Now() const { return def_.clock(); }
   std::string Base() const { return def_.baseUrl(); }
   // Stored picture paths ("/api/v1/files/x.png") as full addresses of the file store.

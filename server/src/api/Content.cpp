@@ -12,7 +12,7 @@ using http::Request;
 using http::Response;
 
 namespace {
-std::string Col(SQLite::Statement& st, int i) { return st.getColumn(i).isNull() ? std::string() : st.getColumn(i).getString(); }
+std::string Col(Statement& st, int i) { return st.getColumn(i).isNull() ? std::string() : st.getColumn(i).getString(); }
 
 // "12.5" style text of a stored number (minutes, point values).
 std::string NumberText(double v) {
@@ -25,7 +25,7 @@ std::string NumberText(double v) {
 
 // Every row of a query, each made into JSON by `row`.
 template <class Row>
-json Rows(SQLite::Statement&& st, Row row) {
+json Rows(Statement&& st, Row row) {
   json rows = json::array();
   while (st.executeStep()) rows.push_back(row(st));
   return rows;
@@ -47,7 +47,7 @@ Response Api::Tournaments(const Request& r) {
                    "SELECT id, name, mode, bet_amount, bonus_deduction, players, winner, winner_row, time, complexity,"
                    " interval_minutes, point_value, bot, active, created_at, updated_at, game_type FROM tournaments"
                    " WHERE active = 1 ORDER BY sort, created_at"),
-             [&](SQLite::Statement& st) {
+             [&](Statement& st) {
                json prizes = json::array();
                for (const auto& p : json::parse(Col(st, 7), nullptr, false))
                  prizes.push_back(RupeesJson(p.get<Paise>()));
@@ -78,7 +78,7 @@ Response Api::Banners(const Request& r) {
     Authed(d, r);
     return Ok(
         Rows(Query(d, "SELECT id, status, location, url, image_url, created_at FROM banners ORDER BY sort, created_at"),
-             [&](SQLite::Statement& st) {
+             [&](Statement& st) {
                return json{{"_id", Col(st, 0)},
                            {"status", Col(st, 1)},
                            {"location", Col(st, 2)},
@@ -96,7 +96,7 @@ Response Api::PollList(const Request& r) {
         Query(d,
               "SELECT id, poll, image_url, location, status, created_at FROM polls WHERE status = 'active'"
               " ORDER BY sort, created_at"),
-        [&](SQLite::Statement& st) {
+        [&](Statement& st) {
           return json{
               {"_id", Col(st, 0)},      {"poll", Col(st, 1)},   {"imageUrl", PublicUrl(Col(st, 2))},
               {"location", Col(st, 3)}, {"status", Col(st, 4)}, {"createdAt", IsoTimeMs(st.getColumn(5).getInt64())}};
@@ -127,7 +127,7 @@ Response Api::Coupons(const Request& r) {
                          "SELECT id, name, min_amount, max_amount, coupon_amount, active, show_to_all, coupon_type,"
                          " calculate_type, usage_limit, use_only_once, image_url, expiry_date, created_at, updated_at"
                          " FROM coupons ORDER BY created_at"),
-                   [&](SQLite::Statement& st) {
+                   [&](Statement& st) {
                      const Millis expiry = st.getColumn(12).getInt64();
                      return json{{"_id", Col(st, 0)},
                                  {"name", Col(st, 1)},
@@ -177,7 +177,7 @@ Response Api::AddTicket(const Request& r) {
       if (count >= def_.settings.maxUploadsPerDay || bytes + file->value.size() > def_.settings.maxUploadBytesPerDay)
         throw Refusal("Too many pictures sent today, please try again tomorrow");
       fileName = "ticket-" + id + (contentType == "image/png" ? ".png" : ".jpg");
-      SQLite::Statement st(d, "INSERT INTO files (name, content_type, data, created_at, owner_id) VALUES (?,?,?,?,?)");
+      Statement st(d, "INSERT INTO files (name, content_type, data, created_at, owner_id) VALUES (?,?,?,?,?)");
       st.bind(1, fileName);
       st.bind(2, contentType);
       st.bind(3, file->value.data(), static_cast<int>(file->value.size()));
@@ -200,7 +200,7 @@ Response Api::Tickets(const Request& r) {
               "SELECT id, subject, description, status, file_name, created_at FROM tickets WHERE player_id = ?"
               " ORDER BY created_at DESC, id",
               self),
-        [&](SQLite::Statement& st) {
+        [&](Statement& st) {
           json history = json::array();
           auto h = Query(d, "SELECT sender, reply, created_at FROM ticket_messages WHERE ticket_id = ? ORDER BY id",
                          Col(st, 0));
@@ -236,7 +236,7 @@ Response Api::Notifications(const Request& r) {
                    " AND NOT EXISTS (SELECT 1 FROM notice_clears c WHERE c.player_id = ? AND c.notice_id = n.id)"
                    " ORDER BY n.created_at DESC, n.id DESC",
                    self, self),
-             [&](SQLite::Statement& st) {
+             [&](Statement& st) {
                return json{{"_id", std::to_string(st.getColumn(0).getInt64())},
                            {"title", Col(st, 1)},
                            {"message", Col(st, 2)},
@@ -250,7 +250,8 @@ Response Api::Notifications(const Request& r) {
 Response Api::ClearNotifications(const Request& r) {
   return db_.Write([&](Db& d) {
     const std::string self = Authed(d, r);
-    Exec(d, "INSERT OR IGNORE INTO notice_clears (player_id, notice_id) SELECT ?, id FROM notices WHERE player_id IS NULL",
+    Exec(d, "INSERT INTO notice_clears (player_id, notice_id) SELECT ?, id FROM notices WHERE player_id IS NULL"
+         " ON CONFLICT DO NOTHING",
          self);
     Exec(d, "DELETE FROM notices WHERE player_id = ?", self);
     return Ok(json::object());
@@ -279,9 +280,8 @@ Response Api::File(const Request& r) {
           return notFound();
       }
     }
-    const auto blob = st.getColumn(1);
-    std::string bytes(static_cast<const char*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes()));
-    return Response::Bytes(std::move(bytes), Col(st, 0));
+    std::string bytes = st.getColumn(1).getString();
+        return Response::Bytes(std::move(bytes), Col(st, 0));
   });
 }
 
@@ -292,7 +292,7 @@ Response Api::WinnerTop(const Request& r) {
                          "SELECT p.id, p.first_name, p.picture, SUM(j.amount) AS won FROM journals j JOIN players p ON "
                          "p.id = j.player_id"
                          " WHERE j.kind = 'winnings' GROUP BY p.id ORDER BY won DESC, MIN(j.id) LIMIT 20"),
-                   [&](SQLite::Statement& st) {
+                   [&](Statement& st) {
                      return json{{"_id", Col(st, 0)},
                                  {"firstName", Col(st, 1)},
                                  {"picture", Col(st, 2)},
@@ -307,7 +307,7 @@ Response Api::WinnerFeed(const Request&) {
                          "SELECT p.first_name, j.amount, j.game_id, j.created_at FROM journals j JOIN players p ON "
                          "p.id = j.player_id"
                          " WHERE j.kind = 'winnings' ORDER BY j.id DESC LIMIT 20"),
-                   [&](SQLite::Statement& st) {
+                   [&](Statement& st) {
                      return json{{"firstName", Col(st, 0)},
                                  {"amount", RupeesJson(st.getColumn(1).getInt64())},
                                  {"gameId", Col(st, 2)},
@@ -333,7 +333,7 @@ Response Api::Ranking(const Request& r) {
                          " JOIN players p ON p.id = j.player_id JOIN rooms r ON r.id = j.game_id"
                          " WHERE j.kind = 'winnings' AND r.settled_at > 0 GROUP BY p.id ORDER BY wins DESC, "
                          "SUM(j.amount) DESC LIMIT 50"),
-                   [&](SQLite::Statement& st) {
+                   [&](Statement& st) {
                      return json{{"_id", json{{"_id", Col(st, 0)}, {"firstName", Col(st, 1)}, {"picture", Col(st, 2)}}},
                                  {"wins", st.getColumn(3).getInt()},
                                  {"amount", RupeesJson(st.getColumn(4).getInt64())}};

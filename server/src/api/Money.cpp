@@ -31,7 +31,7 @@ Movement ReadMovement(const Form& form, bool needsGame) {
 }
 
 // The room and the player's seat in it, with its tournament; refuses when either is missing.
-rooms::RoomView SeatedRoom(SQLite::Database& d, const std::string& room, const std::string& player, Millis matchStartMs) {
+rooms::RoomView SeatedRoom(Db& d, const std::string& room, const std::string& player, Millis matchStartMs) {
   auto view = rooms::LoadRoom(d, room, matchStartMs);
   if (!view || view->Seat(player) == nullptr) throw Refusal("You are not seated in this room");
   if (!view->knownTournament) throw Refusal("Unknown tournament");
@@ -80,7 +80,7 @@ Response Api::Debit(const Request& r, bool bonus) {
 namespace {
 // Books the return of every unrefunded entry of that kind; the amount must match them, and the
 // match the player was part of must not have begun.
-void RefundEntries(SQLite::Database& d, const std::string& self, const std::string& room, const Movement& m,
+void RefundEntries(Db& d, const std::string& self, const std::string& room, const Movement& m,
                    const char* entryKind, const char* refundKind, Millis now, Millis matchStartMs) {
   const auto view = rooms::LoadRoom(d, room, matchStartMs);
   if (rooms::Credited(d, room) > 0 || (view && view->settled)) throw Refusal("This match is already over");

@@ -191,7 +191,7 @@ bool Api::SettleOrder(Db& d, const std::string& orderId, bool paid, std::string*
       const bool once = c.getColumn(4).getInt() != 0;
       const int limit = c.getColumn(5).getInt();
       c.reset();
-      auto uses = Query(d, "SELECT COUNT(*), COALESCE(SUM(player_id = ?), 0) FROM coupon_uses WHERE coupon_id = ?", player, coupon);
+      auto uses = Query(d, "SELECT COUNT(*), COALESCE(SUM(CASE WHEN player_id = ? THEN 1 ELSE 0 END), 0) FROM coupon_uses WHERE coupon_id = ?", player, coupon);
       uses.executeStep();
       const bool allowed = (limit == 0 || uses.getColumn(0).getInt() < limit) && (!once || uses.getColumn(1).getInt() == 0);
       uses.reset();

@@ -115,7 +115,7 @@ struct KycDoc {
 }  // namespace
 
 static Response SubmitDoc(Database& db, const Request& r, const KycDoc& doc,
-                          const std::function<std::string(SQLite::Database&)>& authed, Millis now) {
+                          const std::function<std::string(Db&)>& authed, Millis now) {
   const Form form(http::ReadFields(r));
   const std::string name = form.Text(doc.nameField, 100, true);
   std::string number = form.Text(doc.numberField, 20, true);
@@ -125,7 +125,7 @@ static Response SubmitDoc(Database& db, const Request& r, const KycDoc& doc,
   if (pan ? !ValidPan(number) : !ValidAadhaar(number))
     return Refuse(pan ? "Invalid PAN format. Please enter a valid PAN number."
                       : "Invalid Aadhar format. Please enter a valid Aadhar number.");
-  return InTransaction(db, [&](SQLite::Database& d) {
+  return InTransaction(db, [&](Db& d) {
     const std::string self = authed(d);
     const std::string sqlStatus = std::string("SELECT ") + doc.statusColumn + " FROM players WHERE id = ?";
     auto st = Query(d, sqlStatus.c_str(), self);

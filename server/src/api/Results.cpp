@@ -192,7 +192,7 @@ bool Api::RecordOutcomeIn(Db& d, const std::string& roomId, const std::string& p
   auto seat = Query(d, "SELECT 1 FROM seats WHERE room_id = ? AND player_id = ?", roomId, playerId);
   if (!seat.executeStep()) return false;
   seat.reset();
-  Exec(d, "INSERT OR IGNORE INTO outcomes (room_id, player_id, outcome, reported_at) VALUES (?,?,?,?)", roomId, playerId,
+  Exec(d, "INSERT INTO outcomes (room_id, player_id, outcome, reported_at) VALUES (?,?,?,?) ON CONFLICT DO NOTHING", roomId, playerId,
        OutcomeText(outcome), static_cast<long long>(Now()));
   SettleClaims(d, roomId);
   return true;

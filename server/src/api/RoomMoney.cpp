@@ -56,7 +56,7 @@ Paise PrizeOf(const std::string& winnerRow) {
   return sum;
 }
 
-Paise Unrefunded(SQLite::Database& d, const std::string& room, const std::string& player, const char* kind) {
+Paise Unrefunded(Db& d, const std::string& room, const std::string& player, const char* kind) {
   auto st = Query(d,
                   "SELECT COALESCE(SUM(e.amount), 0) FROM journals e WHERE e.player_id = ? AND e.game_id = ? AND e.kind = ?"
                   " AND NOT EXISTS (SELECT 1 FROM journals f WHERE f.ref_id = e.id AND f.kind IN ('refund', 'refund_bonus'))",
@@ -65,7 +65,7 @@ Paise Unrefunded(SQLite::Database& d, const std::string& room, const std::string
   return st.getColumn(0).getInt64();
 }
 
-Paise ReturnEntries(SQLite::Database& d, const std::string& player, const std::string& room, const char* entryKind,
+Paise ReturnEntries(Db& d, const std::string& player, const std::string& room, const char* entryKind,
                     const char* refundKind, const std::string& note, Millis now) {
   std::vector<std::pair<long long, Paise>> entries;
   {
@@ -87,13 +87,13 @@ Paise ReturnEntries(SQLite::Database& d, const std::string& player, const std::s
   return total;
 }
 
-Paise Credited(SQLite::Database& d, const std::string& room) {
+Paise Credited(Db& d, const std::string& room) {
   auto st = Query(d, "SELECT COALESCE(SUM(amount), 0) FROM journals WHERE game_id = ? AND kind = 'winnings'", room);
   st.executeStep();
   return st.getColumn(0).getInt64();
 }
 
-std::optional<RoomView> LoadRoom(SQLite::Database& d, const std::string& room, Millis matchStartMs) {
+std::optional<RoomView> LoadRoom(Db& d, const std::string& room, Millis matchStartMs) {
   RoomView v;
   {
     auto st = Query(d,

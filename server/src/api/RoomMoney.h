@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <SQLiteCpp/Database.h>
+#include "db/Store.h"
 
 #include "core/Money.h"
 #include "core/Time.h"
@@ -52,18 +52,18 @@ struct RoomView {
 
 // Nullopt when the service never made that room. matchStartMs: how long after the room's wait
 // its match counts as begun.
-std::optional<RoomView> LoadRoom(SQLite::Database& d, const std::string& room, Millis matchStartMs);
+std::optional<RoomView> LoadRoom(Db& d, const std::string& room, Millis matchStartMs);
 
 Paise PrizeOf(const std::string& winnerRow);
 
 // What the player paid into the room of one kind ("entry", "entry_bonus") and did not get back.
-Paise Unrefunded(SQLite::Database& d, const std::string& room, const std::string& player, const char* kind);
+Paise Unrefunded(Db& d, const std::string& room, const std::string& player, const char* kind);
 
 // Books the return of every unrefunded entry of that kind; returns what went back.
-Paise ReturnEntries(SQLite::Database& d, const std::string& player, const std::string& room, const char* entryKind,
+Paise ReturnEntries(Db& d, const std::string& player, const std::string& room, const char* entryKind,
                     const char* refundKind, const std::string& note, Millis now);
 
 // Winnings booked in the room so far.
-Paise Credited(SQLite::Database& d, const std::string& room);
+Paise Credited(Db& d, const std::string& room);
 
 }  // namespace server::rooms

@@ -91,8 +91,10 @@ std::string MakePng(int w, int h, Rgb top, Rgb bottom) {
   return png;
 }
 
-void PutFile(SQLite::Database& d, const std::string& name, const std::string& bytes, Millis now) {
-  SQLite::Statement st(d, "INSERT OR REPLACE INTO files (name, content_type, data, created_at) VALUES (?,?,?,?)");
+void PutFile(Db& d, const std::string& name, const std::string& bytes, Millis now) {
+  Statement st(d, "INSERT INTO files (name, content_type, data, created_at) VALUES (?,?,?,?) ON CONFLICT(name) DO UPDATE"
+                  " SET content_type = excluded.content_type, data = excluded.data, created_at = excluded.created_at,"
+                  " owner_id = ''");
   st.bind(1, name);
   st.bind(2, "image/png");
   st.bind(3, bytes.data(), static_cast<int>(bytes.size()));

@@ -1,25 +1,42 @@
-// Opening the database with the pragmas the service relies on.
+// Opening the engine a database address names, and the statement wrapper over it.
 #include "db/Database.h"
 
 namespace server {
 
-Database::Database(const std::string& path, const std::string& synchronous)
-    : db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
-  if (synchronous != "FULL" && synchronous != "NORMAL") throw std::invalid_argument("synchronous must be FULL or NORMAL");
-  db_.setBusyTimeout(5000);
-  db_.exec("PRAGMA foreign_keys = ON");
-  if (path != ":memory:") {
-    db_.exec("PRAGMA journal_mode = WAL");
-    // Money: every acknowledged movement must be on the disk, power cut or not.
-    db_.exec("PRAGMA synchronous = " + synchronous);
-  }
-  std::lock_guard lock(mutex_);
-  Migrate(db_);
+bool IsPostgresUrl(const std::string& where) {
+  return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
 }
+
+Database::Database(const std::string& where, const std::string& synchronous)
+    : engine_(IsPostgresUrl(where) ? OpenPostgres(where) : OpenSqlite(where, synchronous)) {
+  std::lock_guard lock(mutex_);
+  engine_->Migrate(SchemaMigrations());
+}
+
+Database::~Database() = default;
 
 int Database::SchemaVersion() {
   std::lock_guard lock(mutex_);
-  return db_.execAndGet("PRAGMA user_version").getInt();
+  return engine_->SchemaVersion();
+}
+
+void Statement::Put(int index, Arg value) {
+  if (index < 1) throw std::out_of_range("statement arguments count from 1");
+  const auto at = static_cast<std::size_t>(index - 1);
+  if (args_.size() <= at) args_.resize(at + 1, Arg(nullptr));
+  args_[at] = std::move(value);
+}
+
+bool Statement::executeStep() {
+  if (!cursor_) cursor_ = db_->Run(sql_, args_);
+  return cursor_->Next();
+}
+
+void Statement::exec() {
+  cursor_ = db_->Run(sql_, args_);
+  while (cursor_->Next()) {
+  }
+  cursor_.reset();
 }
 
 }  // namespace server

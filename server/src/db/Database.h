@@ -1,14 +1,15 @@
-// The service's SQLite database: one connection, one transaction per call, schema migrated on open.
+// The service's database: one engine (a SQLite file, or a PostgreSQL server shared by several
+// nodes), one transaction per call, schema migrated on open.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <mutex>
-#include <type_traits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <vector>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include "db/Store.h"
 
 namespace server {
 
@@ -17,84 +18,79 @@ struct Refusal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What an engine adds to a connection: transactions and the schema's version.
+class Engine : public Db {
+ public:
+  // Opens a write transaction that no other writer, in this process or on another node,
+  // overlaps until Commit or Rollback.
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() noexcept = 0;
+  // Migrations applied so far.
+  virtual int SchemaVersion() = 0;
+  // Applies the migrations past the stored version, each in its own transaction; several
+  // processes opening one database at once apply each migration once.
+  virtual void Migrate(const std::vector<const char*>& migrations) = 0;
+};
+
+// "postgresql://..." or "postgres://..." names a PostgreSQL database; anything else a SQLite file.
+bool IsPostgresUrl(const std::string& where);
+
 class Database {
  public:
-  // Opens (creating when absent) the file, or a private in-memory database for ":memory:",
-  // and brings its schema to the current version. `synchronous` is the file's fsync level:
-  // "FULL" (the default: a commit the player was told of survives a power cut) or "NORMAL"
-  // (survives a crash of the process only). Throws SQLite::Exception, or std::invalid_argument
-  // for another level.
-  explicit Database(const std::string& path, const std::string& synchronous = "FULL");
+  // Opens (creating when absent) the SQLite file, a private in-memory database for ":memory:",
+  // or a PostgreSQL database by its URL, and brings its schema to the current version.
+  // `synchronous` is a SQLite file's fsync level: "FULL" (the default: a commit the player was
+  // told of survives a power cut) or "NORMAL" (survives a crash of the process only); a
+  // PostgreSQL server keeps its own. Throws std::runtime_error when the store cannot be opened,
+  // std::invalid_argument for another level.
+  explicit Database(const std::string& where, const std::string& synchronous = "FULL");
+  ~Database();
 
-  // Runs f(SQLite::Database&) inside BEGIN IMMEDIATE ... COMMIT, one caller at a time. When f
-  // throws, everything it wrote is rolled back and the exception goes on to the caller.
+  // Runs f(Db&) inside one write transaction, one caller at a time. When f throws, everything
+  // it wrote is rolled back and the exception goes on to the caller.
   template <class F>
   auto Write(F&& f) {
     std::lock_guard lock(mutex_);
-    Transaction tx(db_, "BEGIN IMMEDIATE");
-    if constexpr (std::is_void_v<decltype(f(db_))>) {
-      f(db_);
+    Transaction tx(*engine_);
+    Db& db = *engine_;
+    if constexpr (std::is_void_v<decltype(f(db))>) {
+      f(db);
       tx.Commit();
     } else {
-      auto result = f(db_);
+      auto result = f(db);
       tx.Commit();
       return result;
     }
   }
 
   int SchemaVersion();
+  // "sqlite" or "postgresql".
+  const char* engine() const { return engine_->engine(); }
 
  private:
   struct Transaction {
-    Transaction(SQLite::Database& db, const char* begin) : db_(db) { db_.exec(begin); }
+    explicit Transaction(Engine& e) : engine(e) { engine.Begin(); }
     ~Transaction() {
-      if (!done_) {
-        try {
-          db_.exec("ROLLBACK");
-        } catch (...) {
-        }
-      }
+      if (!done) engine.Rollback();
     }
     void Commit() {
-      db_.exec("COMMIT");
-      done_ = true;
+      engine.Commit();
+      done = true;
     }
-    SQLite::Database& db_;
-    bool done_ = false;
+    Engine& engine;
+    bool done = false;
   };
 
   std::mutex mutex_;
-  SQLite::Database db_;
+  std::unique_ptr<Engine> engine_;
 };
 
-// Small helpers over prepared statements.
-template <class T>
-void BindArg(SQLite::Statement& st, int i, const T& v) {
-  if constexpr (std::is_same_v<T, long long>) {
-    st.bind(i, static_cast<std::int64_t>(v));
-  } else {
-    st.bind(i, v);
-  }
-}
+// The schema's migrations, in order, in the SQLite dialect (the PostgreSQL engine translates).
+const std::vector<const char*>& SchemaMigrations();
 
-// Binds each argument in order (texts, integers, doubles) and steps once.
-template <class... Args>
-void Exec(SQLite::Database& db, const char* sql, const Args&... args) {
-  SQLite::Statement st(db, sql);
-  int i = 1;
-  (BindArg(st, i++, args), ...);
-  st.exec();
-}
-
-template <class... Args>
-SQLite::Statement Query(SQLite::Database& db, const char* sql, const Args&... args) {
-  SQLite::Statement st(db, sql);
-  int i = 1;
-  (BindArg(st, i++, args), ...);
-  return st;
-}
-
-// Applies the schema migrations in order (the database's user_version counts them).
-void Migrate(SQLite::Database& db);
+// The engines.
+std::unique_ptr<Engine> OpenSqlite(const std::string& path, const std::string& synchronous);
+std::unique_ptr<Engine> OpenPostgres(const std::string& url);
 
 }  // namespace server

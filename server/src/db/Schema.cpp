@@ -241,19 +241,6 @@ UPDATE files SET owner_id = (SELECT t.player_id FROM tickets t WHERE t.file_name
 
 }  // namespace
 
-void Migrate(SQLite::Database& db) {
-  const int current = db.execAndGet("PRAGMA user_version").getInt();
-  for (int v = current; v < static_cast<int>(kMigrations.size()); ++v) {
-    db.exec("BEGIN IMMEDIATE");
-    try {
-      db.exec(kMigrations[static_cast<std::size_t>(v)]);
-      db.exec("PRAGMA user_version = " + std::to_string(v + 1));
-      db.exec("COMMIT");
-    } catch (...) {
-      db.exec("ROLLBACK");
-      throw;
-    }
-  }
-}
+const std::vector<const char*>& SchemaMigrations() { return kMigrations; }
 
 }  // namespace server

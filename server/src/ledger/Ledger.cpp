@@ -3,7 +3,6 @@
 
 #include <stdexcept>
 
-#include <SQLiteCpp/Statement.h>
 
 #include "db/Database.h"
 
@@ -16,11 +15,11 @@ std::string PlayerAccount(const std::string& playerId, Pocket pocket) {
 
 std::string RoomAccount(const std::string& roomId) { return "room:" + roomId; }
 
-long long Book(SQLite::Database& db, const JournalDef& def, const std::vector<Posting>& postings, Millis now) {
+long long Book(Db& db, const JournalDef& def, const std::vector<Posting>& postings, Millis now) {
   Paise sum = 0;
   for (const auto& p : postings) sum += p.amount;
   if (sum != 0 || postings.empty()) throw std::logic_error("unbalanced journal " + def.kind);
-  SQLite::Statement st(db,
+  Statement st(db,
                        "INSERT INTO journals (player_id, kind, game_id, tournament_id, note, log_type, transaction_type,"
                        " amount, payment_status, ref_id, reported_commission, visible, created_at)"
                        " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -47,18 +46,18 @@ long long Book(SQLite::Database& db, const JournalDef& def, const std::vector<Po
   return id;
 }
 
-Paise Balance(SQLite::Database& db, const std::string& account) {
+Paise Balance(Db& db, const std::string& account) {
   auto st = Query(db, "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = ?", account);
   st.executeStep();
   return st.getColumn(0).getInt64();
 }
 
-Wallet ReadWallet(SQLite::Database& db, const std::string& playerId) {
+Wallet ReadWallet(Db& db, const std::string& playerId) {
   return Wallet{Balance(db, PlayerAccount(playerId, Pocket::Deposit)), Balance(db, PlayerAccount(playerId, Pocket::Winings)),
                 Balance(db, PlayerAccount(playerId, Pocket::Bonus))};
 }
 
-std::vector<Posting> PostingsOf(SQLite::Database& db, long long journalId) {
+std::vector<Posting> PostingsOf(Db& db, long long journalId) {
   std::vector<Posting> out;
   auto st = Query(db, "SELECT account, amount FROM postings WHERE journal_id = ?", journalId);
   while (st.executeStep()) out.push_back(Posting{st.getColumn(0).getString(), st.getColumn(1).getInt64()});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <SQLiteCpp/Database.h>
+#include "db/Store.h"
 
 #include "core/Money.h"
 #include "core/Time.h"
@@ -48,9 +48,9 @@ struct JournalDef {
 
 // Writes the journal and its postings inside the caller's transaction; returns the journal id.
 // Throws std::logic_error when the postings do not sum to zero.
-long long Book(SQLite::Database& db, const JournalDef& def, const std::vector<Posting>& postings, Millis now);
+long long Book(Db& db, const JournalDef& def, const std::vector<Posting>& postings, Millis now);
 
-Paise Balance(SQLite::Database& db, const std::string& account);
+Paise Balance(Db& db, const std::string& account);
 
 struct Wallet {
   Paise deposit = 0;
@@ -58,9 +58,9 @@ struct Wallet {
   Paise bonus = 0;
   Paise Total() const { return deposit + winings + bonus; }
 };
-Wallet ReadWallet(SQLite::Database& db, const std::string& playerId);
+Wallet ReadWallet(Db& db, const std::string& playerId);
 
 // The postings of one journal.
-std::vector<Posting> PostingsOf(SQLite::Database& db, long long journalId);
+std::vector<Posting> PostingsOf(Db& db, long long journalId);
 
 }  // namespace server::ledger

@@ -39,6 +39,7 @@ struct Rooms : ::testing::Test {
 
   void SetUp() override {
     service = std::make_unique<Service>(VANTRELO_SERVER_BIN);
+    if (!service->skipped().empty()) GTEST_SKIP() << service->skipped();
     ASSERT_TRUE(service->ok()) << "the service did not start";
     a = SignIn(service->Url(), "919800000001");
     b = SignIn(service->Url(), "919800000002");

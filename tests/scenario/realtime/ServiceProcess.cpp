@@ -10,16 +10,27 @@
 
 #include "engine/net/http/HttpClient.h"
 #include "engine/runtime/MainQueue.h"
+#include "testsupport/PostgresServer.h"
 
 namespace roomscenario {
 
 Service::Service(const std::string& binary) {
-  char name[] = "/tmp/vantrelo-rooms-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return;
-  close(fd);
-  db_ = name;
-  if (!process_.Start({binary, "--db", db_, "--sandbox", "--seed", "--port", "0", "--wait-seconds", "2"})) return;
+  std::string store;
+  if (testsupport::StoreIsPostgres()) {
+    auto* pg = testsupport::PostgresServer::Shared();
+    if (!pg) {
+      problem_ = "PostgreSQL run skipped: " + testsupport::PostgresServer::Problem();
+      return;
+    }
+    store = pg->NewDatabaseUrl();
+  } else {
+    char name[] = "/tmp/vantrelo-rooms-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return;
+    close(fd);
+    db_ = store = name;
+  }
+  if (!process_.Start({binary, "--db", store, "--sandbox", "--seed", "--port", "0", "--wait-seconds", "2"})) return;
   const std::string prefix = "vantrelo-server listening on 127.0.0.1:";
   if (auto line = process_.WaitFor(prefix, std::chrono::seconds(20))) port_ = std::atoi(line->c_str() + prefix.size());
 }

@@ -14,17 +14,21 @@ namespace roomscenario {
 
 using testsupport::ChildProcess;
 
-// vantrelo-server --db <tmp> --sandbox --seed --port 0 --wait-seconds 2.
+// vantrelo-server --db <tmp> --sandbox --seed --port 0 --wait-seconds 2; in a PostgreSQL run
+// (VANTRELO_TEST_STORE=postgresql) --db names a fresh schema of the process's PostgreSQL server.
 class Service {
  public:
   explicit Service(const std::string& binary);
   ~Service();
   bool ok() const { return port_ != 0; }
+  // Why this run cannot have a service here (no PostgreSQL server); empty otherwise.
+  const std::string& skipped() const { return problem_; }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:
   ChildProcess process_;
   std::string db_;
+  std::string problem_;
   int port_ = 0;
 };
 

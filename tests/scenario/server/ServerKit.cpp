@@ -3,7 +3,10 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include "testsupport/PostgresServer.h"
 
 #include <cctype>
 #include <chrono>
@@ -122,6 +125,23 @@ Reply Client::PostMultipart(const std::string& path, const Fields& fields, const
   return r;
 }
 
+namespace {
+// In a PostgreSQL run the server starts before the first test; where it cannot, every test of
+// the binary is skipped with the reason.
+class PostgresRun : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (testsupport::PostgresServer::Shared()) return;
+    std::fprintf(stderr, "PostgreSQL run skipped: %s\n", testsupport::PostgresServer::Problem().c_str());
+    GTEST_SKIP() << "PostgreSQL run skipped: " << testsupport::PostgresServer::Problem();
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kPostgresRun =
+    testsupport::StoreIsPostgres() ? ::testing::AddGlobalTestEnvironment(new PostgresRun) : nullptr;
+
+bool IsPostgres(const std::string& store) { return store.rfind("postgresql://", 0) == 0; }
+}  // namespace
+
 server::Settings Running::QuickSettings() {
   server::Settings s;
   s.pinHashMinimal = true;
@@ -134,8 +154,12 @@ Running::Running(bool sandbox, bool seed, server::Settings settings) {
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "server";
   for (auto& c : name)
     if (c == '/' || c == ' ') c = '_';
-  dbFile_ = std::filesystem::temp_directory_path() / ("vantrelo-" + name + "-" + std::to_string(::getpid()) + ".db");
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbFile_.string() + suffix);
+  if (auto* pg = testsupport::StoreIsPostgres() ? testsupport::PostgresServer::Shared() : nullptr) {
+    dbFile_ = pg->NewDatabaseUrl();
+  } else {
+    dbFile_ = std::filesystem::temp_directory_path() / ("vantrelo-" + name + "-" + std::to_string(::getpid()) + ".db");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbFile_.string() + suffix);
+  }
   now_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   server::ServiceDef def;
   def.dbPath = dbFile_.string();
@@ -143,6 +167,8 @@ Running::Running(bool sandbox, bool seed, server::Settings settings) {
   def.seed = seed;
   def.settings = settings;
   def.clock = [this] { return now_.load(); };
+  def_ = def;
+  def_.seed = false;
   service_ = std::make_unique<server::Service>(def);
   service_->Start();
   client_ = std::make_unique<Client>(service_->BaseUrl());
@@ -151,7 +177,14 @@ Running::Running(bool sandbox, bool seed, server::Settings settings) {
 Running::~Running() {
   service_->Stop();
   service_.reset();
+  if (IsPostgres(dbFile_.string())) return;
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbFile_.string() + suffix);
+}
+
+std::unique_ptr<server::Service> Running::AnotherNode() {
+  auto node = std::make_unique<server::Service>(def_);
+  node->Start();
+  return node;
 }
 
 std::string Running::CodeFor(const std::string& phone) {
@@ -186,7 +219,45 @@ bool IsWireTime(const std::string& t) {
   return true;
 }
 
+namespace {
+json PostgresRows(const std::string& url, const std::string& sql) {
+  PGconn* c = PQconnectdb(url.c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    const std::string err = PQerrorMessage(c);
+    PQfinish(c);
+    throw std::runtime_error("open db: " + err);
+  }
+  PGresult* r = PQexec(c, sql.c_str());
+  if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+    const std::string err = PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+    throw std::runtime_error("sql: " + err);
+  }
+  // Numbers as SQLite gives them: integers (sums included) as integers, reals as doubles.
+  json rows = json::array();
+  for (int i = 0; i < PQntuples(r); ++i) {
+    json row = json::array();
+    for (int col = 0; col < PQnfields(r); ++col) {
+      const std::string v = PQgetvalue(r, i, col);
+      const Oid type = PQftype(r, col);
+      if (PQgetisnull(r, i, col)) row.push_back(nullptr);
+      else if (type == 20 || type == 21 || type == 23) row.push_back(std::stoll(v));
+      else if (type == 1700) v.find('.') == std::string::npos ? row.push_back(std::stoll(v)) : row.push_back(std::stod(v));
+      else if (type == 700 || type == 701) row.push_back(std::stod(v));
+      else if (type == 16) row.push_back(v == "t" ? 1 : 0);
+      else row.push_back(v);
+    }
+    rows.push_back(row);
+  }
+  PQclear(r);
+  PQfinish(c);
+  return rows;
+}
+}  // namespace
+
 json QueryRows(const std::filesystem::path& db, const std::string& sql) {
+  if (IsPostgres(db.string())) return PostgresRows(db.string(), sql);
   sqlite3* h = nullptr;
   if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) throw std::runtime_error("open db");
   sqlite3_busy_timeout(h, 5000);

@@ -54,14 +54,19 @@ struct Player {
   std::string phone;
 };
 
-// One service instance per test: a fresh SQLite file under the test's temp folder.
+// One service instance per test: a fresh SQLite file under the test's temp folder, or a fresh
+// schema of the process's PostgreSQL server in a PostgreSQL run.
 class Running {
  public:
   explicit Running(bool sandbox = true, bool seed = false, server::Settings settings = QuickSettings());
   ~Running();
   Client& client() { return *client_; }
   server::Service& service() { return *service_; }
+  // The SQLite file, or in a PostgreSQL run (VANTRELO_TEST_STORE=postgresql) the URL of the
+  // test's own schema; QueryRows and QueryInt read either.
   const std::filesystem::path& dbFile() const { return dbFile_; }
+  // A second service on the same store and clock, started: another node of one deployment.
+  std::unique_ptr<server::Service> AnotherNode();
   // Moves the service's clock on.
   void Advance(std::int64_t ms) { now_ += ms; }
   std::int64_t Now() const { return now_; }
@@ -77,6 +82,7 @@ class Running {
   static server::Settings QuickSettings();
 
  private:
+  server::ServiceDef def_;
   std::filesystem::path dbFile_;
   std::atomic<std::int64_t> now_;
   std::unique_ptr<server::Service> service_;

@@ -74,16 +74,16 @@ struct Fixture : ::testing::Test {
   // Among players only, the house never pays: no room account and no settled room below zero.
   void ExpectHouseNeverPaysForPlayers() {
     EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COUNT(*) FROM (SELECT account FROM postings WHERE account LIKE 'room:%'"
-                                        " GROUP BY account HAVING SUM(amount) < 0)"), 0);
+                                        " GROUP BY account HAVING SUM(amount) < 0) AS g"), 0);
     EXPECT_GE(kit::QueryInt(s.dbFile(), "SELECT COALESCE(MIN(commission), 0) FROM rooms"), 0);
     EXPECT_GE(kit::QueryInt(s.dbFile(), "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = 'house:commission'"), 0);
   }
   void ExpectLedgerBalanced() {
     EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COALESCE(SUM(amount), 0) FROM postings"), 0);
     EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id"
-                                        " HAVING SUM(amount) != 0)"), 0);
+                                        " HAVING SUM(amount) != 0) AS g"), 0);
     EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COUNT(*) FROM (SELECT account FROM postings WHERE account LIKE 'player:%'"
-                                        " GROUP BY account HAVING SUM(amount) < 0)"), 0);
+                                        " GROUP BY account HAVING SUM(amount) < 0) AS g"), 0);
   }
 };
 

@@ -141,8 +141,10 @@ TEST_F(Robust, SqlMetacharactersInEveryTextFieldAreJustText) {
   EXPECT_TRUE(StillServing());
 }
 
+// The requests overlap on two nodes that share the store, as behind a load balancer.
 TEST_F(Robust, OverlappingDebitsRefundsAndCreditsKeepTheLedgerExact) {
   const std::string quick = Tournament("Carrom Quick");  // fee 10, prize 18
+  const auto second = s.AnotherNode();
   constexpr int kRooms = 30;
   struct Op {
     std::string path, amount, room;
@@ -162,8 +164,8 @@ TEST_F(Robust, OverlappingDebitsRefundsAndCreditsKeepTheLedgerExact) {
   std::map<std::string, int> winsPerRoom;
   std::vector<std::thread> workers;
   for (int t = 0; t < 8; ++t) {
-    workers.emplace_back([&] {
-      kit::Client client(c.base());
+    workers.emplace_back([&, t] {
+      kit::Client client(t % 2 == 0 ? c.base() : second->BaseUrl());
       for (std::size_t i; (i = next++) < ops.size();) {
         const Op& op = ops[i];
         Reply r = client.PostForm("/api/v1/players/" + op.path,
@@ -196,13 +198,13 @@ TEST_F(Robust, OverlappingDebitsRefundsAndCreditsKeepTheLedgerExact) {
   for (const auto& [room, wins] : winsPerRoom) EXPECT_EQ(wins, 1) << room;
   const auto& db = s.dbFile();
   EXPECT_EQ(kit::QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM postings"), 0);
-  EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id HAVING SUM(amount) != 0)"), 0);
+  EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id HAVING SUM(amount) != 0) AS g"), 0);
   const std::int64_t sumOfMovements = kit::QueryInt(db, "SELECT SUM(amount) FROM postings WHERE account LIKE 'player:" + a.id + ":%'");
   EXPECT_EQ(sumOfMovements, expectedPaise);
   EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT game_id FROM journals WHERE kind = 'winnings' GROUP BY game_id"
-                              " HAVING COUNT(*) > 1)"), 0) << "no credit paid twice";
+                              " HAVING COUNT(*) > 1) AS g"), 0) << "no credit paid twice";
   EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT game_id FROM journals WHERE kind = 'entry' AND id NOT IN"
-                              " (SELECT ref_id FROM journals WHERE kind = 'refund') GROUP BY game_id HAVING SUM(amount) > 1000)"), 0)
+                              " (SELECT ref_id FROM journals WHERE kind = 'refund') GROUP BY game_id HAVING SUM(amount) > 1000) AS g"), 0)
       << "no room holds more than one fee of the player";
   EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM rooms WHERE settled_at > 0"), paidClaims);
   EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM claims c WHERE status = 'paid' AND NOT EXISTS (SELECT 1 FROM journals e"
