@@ -1,0 +1,228 @@
+// Two phones of one room with human players: what one decides, the other replays, and both agree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SnakePhone.h"
+
+namespace {
+
+using snaketest::SnakePhone;
+using snake::SnakeEnd;
+using snake::SnakeOutcome;
+
+// The room between the two: every message reaches both members (the sender gets its echo), in
+// send order, as text that is parsed again on arrival.
+struct Room {
+  SnakePhone a{1};
+  SnakePhone b{2};
+  std::size_t deliveredA = 0, deliveredB = 0;
+  bool hold = false;  // messages wait in the room until released
+
+  void Deliver() {
+    if (hold) return;
+    for (; deliveredA < a.sent.size(); ++deliveredA) Both(a.sent[deliveredA]);
+    for (; deliveredB < b.sent.size(); ++deliveredB) Both(b.sent[deliveredB]);
+  }
+  void Both(const snaketest::Sent& s) {
+    const nlohmann::json data = nlohmann::json::parse(s.data.dump());
+    EXPECT_TRUE(a.m().Handle(s.ev, data));
+    EXPECT_TRUE(b.m().Handle(s.ev, data));
+  }
+  void Run(double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += 0.02) {
+      a.Frame();
+      b.Frame();
+      Deliver();
+    }
+  }
+  SnakePhone& Mover() { return a.m().LocalTurn() ? a : b; }
+  // Both phones tell the same story: cells, lives (ours on one are theirs on the other), turn.
+  void ExpectAgree(const std::string& when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(a.m().yellowPasa.pasaCurrentNo, b.m().yellowPasa.pasaCurrentNo);
+    EXPECT_EQ(a.m().redPasa.pasaCurrentNo, b.m().redPasa.pasaCurrentNo);
+    EXPECT_EQ(a.m().cntPlayer1, b.m().cntPlayer2);
+    EXPECT_EQ(a.m().cntPlayer2, b.m().cntPlayer1);
+    EXPECT_NE(a.m().LocalTurn(), b.m().LocalTurn());
+  }
+};
+
+TEST(SnakeTwoPhones, AWholeMatchPlayedByTapsEndsAgreedOnBothPhones) {
+  Room r;
+  r.a.randomFaces = r.b.randomFaces = true;
+  r.b.rng.seed(11);
+  int turns = 0;
+  int skipped = 0;
+  while (r.a.results.empty() && turns < 600) {
+    SnakePhone& p = r.Mover();
+    // Now and then a player lets the ring run out, costing a life but not the match.
+    const bool idle = turns % 37 == 36 && p.m().cntPlayer1 < 2;
+    if (idle) {
+      ++skipped;
+      while (&r.Mover() == &p) r.Run(0.5);
+    } else {
+      ASSERT_TRUE(p.Roll());
+      r.Run(1.3);
+      if (p.m().isClickDice) {
+        ASSERT_TRUE(p.TapOwnToken());
+      }
+      for (int i = 0; i < 40 && &r.Mover() == &p && p.results.empty(); ++i) r.Run(0.1);
+    }
+    // The other phone takes the turn once its replay of the move is over.
+    for (int i = 0; i < 30 && r.a.m().LocalTurn() == r.b.m().LocalTurn() && p.results.empty(); ++i) r.Run(0.1);
+    ++turns;
+    if (p.results.empty()) r.ExpectAgree("after turn " + std::to_string(turns));
+  }
+  r.Run(1);
+  ASSERT_EQ(r.a.results.size(), 1u);
+  ASSERT_EQ(r.b.results.size(), 1u);
+  EXPECT_EQ(r.a.results[0].reason, SnakeEnd::ReachedHundred);
+  EXPECT_EQ(r.b.results[0].reason, SnakeEnd::ReachedHundred);
+  EXPECT_NE(r.a.results[0].outcome, r.b.results[0].outcome);
+  EXPECT_NE(r.a.results[0].outcome, SnakeOutcome::Tie);
+  EXPECT_EQ(r.a.m().yellowPasa.pasaCurrentNo, r.b.m().yellowPasa.pasaCurrentNo);
+  EXPECT_EQ(r.a.m().redPasa.pasaCurrentNo, r.b.m().redPasa.pasaCurrentNo);
+  EXPECT_GT(skipped, 0);
+  EXPECT_GT(turns, 20);
+  EXPECT_EQ(r.a.m().cntPlayer1 + r.a.m().cntPlayer2, skipped);
+}
+
+TEST(SnakeTwoPhones, TheIdlePlayersOwnPhoneTakesItsLivesAndTheOtherWinsOnTheFourth) {
+  Room r;
+  // Seat 1 plays its turns; seat 2 never touches its phone.
+  for (int turn = 0; turn < 12 && r.a.results.empty(); ++turn) {
+    while (!r.a.m().LocalTurn() && r.a.results.empty()) r.Run(0.5);
+    if (!r.a.results.empty()) break;
+    r.a.faces = {1};
+    r.a.Roll();
+    r.Run(1.3);
+    r.a.TapOwnToken();
+    r.Run(0.5);
+    r.ExpectAgree("turn " + std::to_string(turn));
+  }
+  r.Run(1);
+  ASSERT_EQ(r.a.results.size(), 1u);
+  ASSERT_EQ(r.b.results.size(), 1u);
+  EXPECT_EQ(r.a.results[0].outcome, SnakeOutcome::Win);
+  EXPECT_EQ(r.a.results[0].reason, SnakeEnd::OpponentLivesLost);
+  EXPECT_TRUE(r.a.m().isOtherPlayLeft);
+  EXPECT_EQ(r.b.results[0].outcome, SnakeOutcome::Loss);
+  EXPECT_TRUE(r.b.m().isTimeFinish);
+  EXPECT_EQ(r.a.m().cntPlayer2, 3);
+  EXPECT_EQ(r.a.m().cntPlayer1, 0);
+  // Seat 1's phone never ran a time-out of its own for seat 2's turns.
+  EXPECT_EQ(r.a.Count("TimeOutSound"), 0);
+  EXPECT_EQ(r.b.Count("TimeOutSound"), 4);
+}
+
+TEST(SnakeTwoPhones, TheTurnChangeWaitsForTheReplayedMoveToEnd) {
+  Room r;
+  r.a.m().yellowPasa.pasaCurrentNo = r.b.m().yellowPasa.pasaCurrentNo = 3;
+  r.hold = true;
+  r.a.faces = {4};
+  r.a.Roll();
+  r.Run(1.3);
+  r.a.TapOwnToken();
+  r.Run(2.0);  // 3 + 4 = 7, up the ladder to 29 on the mover's phone
+  ASSERT_EQ(r.a.m().yellowPasa.pasaCurrentNo, 29);
+  ASSERT_FALSE(r.a.m().LocalTurn());
+  r.hold = false;
+  r.Run(0.02);  // roll, move and hand-over arrive together
+  EXPECT_FALSE(r.b.m().LocalTurn());
+  EXPECT_TRUE(r.b.m().MoveRunning());
+  r.Run(2.0);
+  EXPECT_EQ(r.b.m().yellowPasa.pasaCurrentNo, 29);
+  EXPECT_TRUE(r.b.m().LocalTurn());
+  EXPECT_EQ(r.b.m().cntPlayer2, 0);  // a move came: no time-out
+  r.ExpectAgree("after the ladder");
+}
+
+TEST(SnakeTwoPhones, MessagesThatDoNotFitChangeNothing) {
+  // Seat 2's phone, in seat 1's turn, with seat 1's token on 10.
+  auto base = [](const char* ev) {
+    nlohmann::json d = {{"PlayerID", "\"player1\""}, {"TournamentID", "t1"}, {"RoomId", "room1"}, {"PlayerNo", 1}};
+    if (std::string(ev) == "SnakeDiceData") d["DiceNo"] = 4;
+    if (std::string(ev) == "SnakeData") {
+      d["TokenNo"] = 1;
+      d["TokenMove"] = 4;
+    }
+    if (std::string(ev) == "SnakeDiceChangeData") d["PlayerNo"] = 2;
+    return d;
+  };
+  struct Case {
+    const char* name;
+    const char* ev;
+    const char* key;
+    nlohmann::json value;
+  } cases[] = {
+      {"own echo", "SnakeData", "PlayerID", "\"player2\""},
+      {"other room", "SnakeData", "RoomId", "room2"},
+      {"other tournament", "SnakeData", "TournamentID", "t2"},
+      {"our own seat", "SnakeData", "PlayerNo", 2},
+      {"the other token", "SnakeData", "TokenNo", 2},
+      {"a face no die has", "SnakeData", "TokenMove", 9},
+      {"a face as text", "SnakeData", "TokenMove", "4"},
+      {"a half step", "SnakeData", "TokenMove", 2.5},
+      {"turn change to the other seat", "SnakeDiceChangeData", "PlayerNo", 1},
+      {"turn change from another room", "SnakeDiceChangeData", "RoomId", "room2"},
+      {"roll from our seat", "SnakeDiceData", "PlayerNo", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnakePhone p(2);
+    p.m().yellowPasa.pasaCurrentNo = 10;
+    nlohmann::json d = base(c.ev);
+    d[c.key] = c.value;
+    EXPECT_TRUE(p.m().Handle(c.ev, d));
+    p.Run(3);
+    EXPECT_EQ(p.m().yellowPasa.pasaCurrentNo, 10);
+    EXPECT_FALSE(p.m().LocalTurn());
+    EXPECT_EQ(p.m().cntPlayer2, 0);
+    EXPECT_EQ(p.Count("RollDice_Start_Sound"), 0);
+  }
+  {
+    SCOPED_TRACE("a move that differs from its roll, a repeat, and a move in our turn");
+    SnakePhone p(2);
+    p.m().yellowPasa.pasaCurrentNo = 10;
+    p.m().Handle("SnakeDiceData", base("SnakeDiceData"));
+    nlohmann::json other = base("SnakeData");
+    other["TokenMove"] = 5;
+    p.m().Handle("SnakeData", other);
+    p.Run(3);
+    EXPECT_EQ(p.m().yellowPasa.pasaCurrentNo, 10);
+    p.m().Handle("SnakeData", base("SnakeData"));
+    p.m().Handle("SnakeData", base("SnakeData"));
+    p.Run(3);
+    EXPECT_EQ(p.m().yellowPasa.pasaCurrentNo, 14);
+    p.m().Handle("SnakeDiceChangeData", base("SnakeDiceChangeData"));
+    p.m().Handle("SnakeDiceChangeData", base("SnakeDiceChangeData"));  // repeated: still one turn
+    EXPECT_TRUE(p.m().LocalTurn());
+    EXPECT_EQ(p.m().cntPlayer2, 0);
+    p.m().Handle("SnakeData", base("SnakeData"));  // late, in our turn
+    p.Run(3);
+    EXPECT_EQ(p.m().yellowPasa.pasaCurrentNo, 14);
+    EXPECT_FALSE(p.m().Handle("CarromTurn", base("SnakeData")));
+  }
+  {
+    SCOPED_TRACE("a roll that cannot be used, then the hand-over: no life lost");
+    SnakePhone p(2);
+    p.m().yellowPasa.pasaCurrentNo = 97;
+    p.m().Handle("SnakeDiceData", base("SnakeDiceData"));
+    p.m().Handle("SnakeDiceChangeData", base("SnakeDiceChangeData"));
+    EXPECT_TRUE(p.m().LocalTurn());
+    EXPECT_EQ(p.m().cntPlayer2, 0);
+  }
+  {
+    SCOPED_TRACE("the other player leaves: a walk-over, once");
+    SnakePhone p(2);
+    p.m().OtherPlayerLeft();
+    p.m().OtherPlayerLeft();
+    ASSERT_EQ(p.results.size(), 1u);
+    EXPECT_EQ(p.results[0].outcome, SnakeOutcome::Win);
+    EXPECT_EQ(p.results[0].reason, SnakeEnd::OpponentLeft);
+  }
+}
+
+}  // namespace
