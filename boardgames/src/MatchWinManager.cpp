@@ -33,7 +33,20 @@ core::JoinPlayerData SeatAt(const core::DataManager& dm, int position) {
   return at < dm.joinPlayerDatas.size() ? dm.joinPlayerDatas[at] : core::JoinPlayerData{};
 }
 
+std::map<std::string, MatchScoresSource>& ResultGames() {
+  static std::map<std::string, MatchScoresSource> games;
+  return games;
+}
+
 }  // namespace
+
+void MatchWinManager::RegisterGame(const std::string& screen, MatchScoresSource source) {
+  if (source) {
+    ResultGames()[screen] = std::move(source);
+  } else {
+    ResultGames().erase(screen);
+  }
+}
 
 MatchWinManager::MatchWinManager(MatchWinHooks hooks) : hooks_(std::move(hooks)) {}
 
@@ -87,9 +100,15 @@ void MatchWinManager::MatchDataGet() {
   winDataSend = WinDataSend{};
   leaderData1 = MatchWinLeaderData{};
   leaderData2 = MatchWinLeaderData{};
-  if (app().sceneName() == "Carrom") {
+  const std::string& screen = app().sceneName();
+  if (screen == "Carrom") {
     gameName = "Carrom";
     DataSetCarrom();
+  } else if (auto game = ResultGames().find(screen); game != ResultGames().end()) {
+    gameName = screen;
+    core::DataManager* dm = core::DataManager::Instance;
+    if (std::optional<MatchScores> scores = game->second(); scores && dm != nullptr && dm->isTwoPlayer)
+      DataSetTwoPlayer(*scores);
   }
   leaderData1.gameName = gameName;
   leaderData2.gameName = gameName;
@@ -121,13 +140,20 @@ void MatchWinManager::DataSetCarrom() {
   if (socket->isOpenWin) return;
   socket->isOpenWin = true;
   if (!dm->isTwoPlayer) return;
-
-  for (std::size_t i = 0; i < rowObj.size(); ++i) rowObj[i]->SetActive(i < 2);
-
-  const bool otherLeft = socket->isOtherPlayLeft;
   const int mine = socket->playerScoreCnt1;
   const int theirs = socket->playerScoreCnt2;
-  const MatchOutcome outcome = Decide(mine, theirs, otherLeft);
+  DataSetTwoPlayer({mine, theirs, socket->isOtherPlayLeft, Decide(mine, theirs, socket->isOtherPlayLeft)});
+}
+
+void MatchWinManager::DataSetTwoPlayer(const MatchScores& scores) {
+  core::DataManager* dm = core::DataManager::Instance;
+  if (dm == nullptr) return;
+  for (std::size_t i = 0; i < rowObj.size(); ++i) rowObj[i]->SetActive(i < 2);
+
+  const bool otherLeft = scores.otherLeft;
+  const int mine = scores.playerScore;
+  const int theirs = scores.opponentScore;
+  const MatchOutcome outcome = scores.outcome;
   const float prize = dm->winAmount;
   const float half = prize * 0.5f;
   const float commission = dm->tourEntryMoney * 2 - prize;

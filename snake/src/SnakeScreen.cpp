@@ -50,8 +50,8 @@ void SnakePanel(GameObject* root, int panel, float y, ui::Color frame, const std
   GameObject* lifes = SnakeNode(root, "box" + n + "Lifes", {20, y - 30}, {200, 40});
   for (int i = 0; i < 3; ++i)
     SnakeImage(SnakeNode(lifes, "life (" + std::to_string(i) + ")", {-60.0f + 60.0f * static_cast<float>(i), 0}, {36, 36}),
-               config.lifeOnColor, "icons/heart", config);
-  SnakeImage(SnakeNode(root, "token" + n, {250, y}, {60, 60}), frame, "icons/turn", config);
+               config.lifeOnColor, "match/life", config);
+  SnakeImage(SnakeNode(root, "token" + n, {250, y}, {60, 60}), frame, "match/arrow", config);
 }
 
 }  // namespace

@@ -770,6 +770,35 @@ void WheelParts() {
   }
 }
 
+// Snakes and ladders: the six die faces (face f at "dice/face_f") and the token, tinted per seat.
+void SnakeParts() {
+  const int S = 128;
+  const float pips[7][6][2] = {
+      {},
+      {{0.5f, 0.5f}},
+      {{0.28f, 0.28f}, {0.72f, 0.72f}},
+      {{0.28f, 0.28f}, {0.5f, 0.5f}, {0.72f, 0.72f}},
+      {{0.28f, 0.28f}, {0.72f, 0.28f}, {0.28f, 0.72f}, {0.72f, 0.72f}},
+      {{0.28f, 0.28f}, {0.72f, 0.28f}, {0.5f, 0.5f}, {0.28f, 0.72f}, {0.72f, 0.72f}},
+      {{0.28f, 0.25f}, {0.72f, 0.25f}, {0.28f, 0.5f}, {0.72f, 0.5f}, {0.28f, 0.75f}, {0.72f, 0.75f}},
+  };
+  for (int face = 1; face <= 6; ++face) {
+    Canvas c(S, S);
+    c.Fill(RoundBox(4, 4, S - 4, S - 4, 22), Vertical(kWhite, Hex("#DADDE3"), 4, S - 4));
+    c.Fill(Subtract(RoundBox(4, 4, S - 4, S - 4, 22), RoundBox(8, 8, S - 8, S - 8, 18)), WithAlpha(kInk, 0.35f));
+    for (int i = 0; i < face; ++i)
+      c.Fill(Circle(pips[face][i][0] * S, pips[face][i][1] * S, S * 0.085f), face == 1 ? Hex("#D62B36") : kInk);
+    Save(c, "images/dice/face_" + std::to_string(face) + ".png");
+  }
+  Canvas t(S, S);  // a white pawn seen from above, tinted by the seat colour
+  const float m = S / 2.0f;
+  t.Fill(Circle(m, m + 4, S * 0.44f), WithAlpha(kInk, 0.4f), S / 16.0f);
+  t.Fill(Circle(m, m, S * 0.42f), Radial(kWhite, Hex("#B8B8B8"), m - 14, m - 16, S * 0.6f));
+  t.Fill(Ring(m, m, S * 0.28f, 3), WithAlpha(kInk, 0.35f));
+  t.Fill(Circle(m - 12, m - 14, S * 0.1f), WithAlpha(kWhite, 0.7f), S / 20.0f);
+  Save(t, "images/pieces/token.png");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: vantrelo-artgen ASSETS_DIR [OUT_DIR]\n");
@@ -791,6 +820,7 @@ int main(int argc, char** argv) {
   Panels();
   Rings();
   MatchParts();
+  SnakeParts();
   WheelParts();
   Logos();
   IMG_Quit();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,16 @@ struct MatchWinHooks {
 
 enum class MatchOutcome { Win, Tie, Loss };
 
+// How a two-player match of a game other than carrom ended, as its screen hands it to the panel.
+struct MatchScores {
+  int playerScore = 0, opponentScore = 0;  // shown in the rows
+  bool otherLeft = false;                  // a walk-over: the other row reads "Left"
+  MatchOutcome outcome = MatchOutcome::Tie;
+};
+// The result of the match on the current screen, once: later calls give nothing, so a second
+// panel of the same match pays nothing.
+using MatchScoresSource = std::function<std::optional<MatchScores>()>;
+
 // Lives on the result panel's root. Its Awake runs when the panel first shows: the elements
 // are bound by name, the effects hidden, and MatchDataGet runs. DataManager, SoundManager and
 // CarromSocketManager are read through their Instance at that moment. Main thread only.
@@ -65,10 +77,16 @@ class MatchWinManager : public engine::Behaviour {
   void Awake() override;
   void OnDestroy() override;
 
-  // Win sound, fresh records; on the carrom screen DataSetCarrom. Other screens compute nothing.
+  // Win sound, fresh records; on the carrom screen DataSetCarrom, on a screen with a registered
+  // result the same for that game. Other screens compute nothing.
   void MatchDataGet();
   // Once per match (CarromSocketManager.isOpenWin): outcome, texts, credit and report.
   void DataSetCarrom();
+  // The same for any two-player match: texts, ranking rows, credit and leaderboard report.
+  void DataSetTwoPlayer(const MatchScores& scores);
+  // The game whose screen is named `screen` ends its matches on this panel; its name goes into
+  // the notes ("Win Snake-room"). Main thread; an empty source takes the screen off.
+  static void RegisterGame(const std::string& screen, MatchScoresSource source);
   // Click, DataReset, the lobby, the lobby music.
   void HomeButtonClick();
   // Click, DataReset, the lobby.

@@ -307,6 +307,53 @@ TEST(MatchWinManager, ComputedOncePerMatch) {
   EXPECT_EQ(f.reports.size(), 1u);
 }
 
+TEST(MatchWinManager, ARegisteredGamePaysThroughTheSameCallsOnce) {
+  struct Case {
+    const char* what;
+    boardgames::MatchScores scores;
+    std::optional<float> credit;
+    const char *rowScore0, *rowPrize1, *status;
+  } cases[] = {
+      {"loss by lives with the token further ahead", {60, 40, false, boardgames::MatchOutcome::Loss}, std::nullopt, "40",
+       "\xE2\x82\xB9" "0", "loss"},
+      {"walk-over", {12, 30, true, boardgames::MatchOutcome::Win}, 18.0f, "12", "Left", "win"},
+      {"clock tie", {22, 22, false, boardgames::MatchOutcome::Tie}, 9.0f, "22", "\xE2\x82\xB9" "9", "tie"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int asked = 0;
+    boardgames::MatchWinManager::RegisterGame("Snake", [&]() -> std::optional<boardgames::MatchScores> {
+      if (asked++ > 0) return std::nullopt;
+      return c.scores;
+    });
+    {
+      ResultFixture f("Snake", false);
+      f.Panel()->SetActive(true);
+      EXPECT_EQ(f.Manager().gameName, "Snake");
+      EXPECT_EQ(f.Row(0, "scoreTxt"), c.rowScore0);
+      EXPECT_EQ(f.Row(1, "winTxt"), c.rowPrize1);
+      if (c.credit) {
+        ASSERT_EQ(f.credits.size(), 1u);
+        EXPECT_EQ(f.credits[0].amount, *c.credit);
+        EXPECT_EQ(f.credits[0].note, "Win Snake-room9");
+        EXPECT_EQ(f.credits[0].commission, 2);
+      } else {
+        EXPECT_TRUE(f.credits.empty());
+      }
+      ASSERT_EQ(f.reports.size(), 1u);
+      EXPECT_EQ(f.reports[0].status, c.status);
+      EXPECT_EQ(f.reports[0].note, "Win Snake-room9");
+      // The same match's result shown again pays and reports nothing more.
+      auto* second = boardgames::CreateMatchWinPanel(f.app, f.layouts, f.Hooks());
+      ASSERT_NE(second, nullptr);
+      second->SetActive(true);
+      EXPECT_EQ(f.credits.size(), c.credit ? 1u : 0u);
+      EXPECT_EQ(f.reports.size(), 1u);
+    }
+    boardgames::MatchWinManager::RegisterGame("Snake", nullptr);
+  }
+}
+
 TEST(MatchWinManager, NothingComputedOutsideATwoPlayerCarromMatch) {
   {
     SCOPED_TRACE("another match screen");
