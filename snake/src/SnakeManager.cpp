@@ -146,6 +146,7 @@ void SnakeManager::PasaButtonClick() {
   int face = config_.forceFace ? config_.forcedFace : Random(1, 6);
   face = sixes.Apply(face, config_.random);
   pasaCurrentNo = face;
+  turnFace_ = face;
   isPathClick = true;
   isClickAvaliableDice = 1;
   if (!config_.opponentIsComputer) {
@@ -246,6 +247,7 @@ void SnakeManager::Check_Move_Increment_Next(SnakePasa& pasa, int steps, bool is
     if (pasa.pasaCurrentNo >= kLastCell) {
       pasa.counter = 0;
       moving_ = nullptr;
+      TurnSettled(pasa.seat, steps);
       WinUserShow(SnakeEnd::ReachedHundred);
       return;
     }
@@ -351,6 +353,7 @@ void SnakeManager::StartPulse(SnakePasa& pasa) {
 // --- Turns ---
 
 void SnakeManager::PlayerChangeTurn() {
+  TurnSettled(config_.playerNo, turnFace_);
   isDiceClick = false;
   isTimeAuto = false;
   localTurn_ = false;
@@ -382,6 +385,7 @@ void SnakeManager::ReconnectPasaChange() {
 }
 
 void SnakeManager::Change_Turn_Bot(bool toPlayer, bool toComputer) {
+  if (toPlayer || toComputer) TurnSettled(toPlayer ? OpponentSeat() : config_.playerNo, turnFace_);
   if (toPlayer) {
     isDiceClick = true;
     isClickAvaliableDice = 0;
@@ -442,6 +446,7 @@ void SnakeManager::LifeDecrease() {
     } else {
       MarkLife(false, cntPlayer2);
       cntPlayer2 += 1;
+      TurnSettled(OpponentSeat(), turnFace_);
       ReconnectPasaChange();
     }
   }
@@ -460,6 +465,7 @@ void SnakeManager::SnakeBotSend(bool isStart) {
     Invoke("SnakeBotReveal", kRollReveal, [this, number] {
       Play("RollDice_Stop_Sound");
       pasaCurrentNo = number;
+      turnFace_ = number;
       ShowFace(number);
       Invoke("SnakeBotMove", kRollReveal, [this, number] {
         if (ResultShown()) return;
@@ -477,7 +483,12 @@ void SnakeManager::SnakeBotSend(bool isStart) {
 void SnakeManager::WinUserShow(SnakeEnd reason) {
   if (ResultShown()) return;
   Play("TickTimerStop");
-  const int mine = LocalPasa().pasaCurrentNo, theirs = OpponentPasa().pasaCurrentNo;
+  // When the clock ends a match, a move still under way does not count: both phones judge the
+  // cells of the last turn they both saw end.
+  const bool seat1 = config_.playerNo != 2;
+  const bool settled = reason == SnakeEnd::Clock;
+  const int mine = settled ? settledCells_[seat1 ? 0 : 1] : LocalPasa().pasaCurrentNo;
+  const int theirs = settled ? settledCells_[seat1 ? 1 : 0] : OpponentPasa().pasaCurrentNo;
   SnakeOutcome outcome = SnakeOutcome::Tie;
   switch (reason) {
     case SnakeEnd::ReachedHundred:
@@ -565,6 +576,7 @@ void SnakeManager::OnTurnChange(const json& data) {
   if (timedOut) {
     if (cntPlayer2 == 3) {
       isOtherPlayLeft = true;
+      TurnSettled(OpponentSeat(), opponentFace_);
       WinUserShow(SnakeEnd::OpponentLivesLost);
       return;
     }
@@ -579,12 +591,31 @@ void SnakeManager::OnTurnChange(const json& data) {
 }
 
 void SnakeManager::OpponentTurnEnded() {
+  TurnSettled(OpponentSeat(), opponentFace_);
   opponentRolled_ = opponentMoved_ = false;
   opponentFace_ = 0;
   TimerSliderColorChange();
   Play("UserTurnSound");
   isLifeEnter = false;
   ReconnectPasaChange();
+}
+
+void SnakeManager::TurnSettled(int seat, int roll) {
+  turnFace_ = 0;
+  settledCells_[0] = yellowPasa.pasaCurrentNo;
+  settledCells_[1] = redPasa.pasaCurrentNo;
+  ++settledTurns_;
+  if (!config_.turnSettled) return;
+  const bool seat1 = config_.playerNo != 2;
+  SnakeTurn t;
+  t.move = settledTurns_;
+  t.by = seat;
+  t.roll = roll;
+  t.cells[0] = settledCells_[0];
+  t.cells[1] = settledCells_[1];
+  t.lives[0] = 3 - (seat1 ? cntPlayer1 : cntPlayer2);
+  t.lives[1] = 3 - (seat1 ? cntPlayer2 : cntPlayer1);
+  config_.turnSettled(t);
 }
 
 void SnakeManager::OtherPlayerLeft() {

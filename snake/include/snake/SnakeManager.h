@@ -34,6 +34,15 @@ struct SnakeResult {
   int localCell = 0, opponentCell = 0;
 };
 
+// One settled turn, as both phones of the room see it: the same sequence on each.
+struct SnakeTurn {
+  int move = 0;       // settled turns of the match so far, this one included
+  int by = 0;         // the seat whose turn it was
+  int roll = 0;       // the face it rolled; 0 when the turn ran out before a roll
+  int cells[2]{};     // seat 1's and seat 2's cells after the move and any ladder or snake
+  int lives[2]{};     // lives left to seat 1 and seat 2
+};
+
 struct SnakeConfig {
   const SnakeBoardLayout* board = &DefaultSnakeBoard();
   int playerNo = 1;               // this phone's seat: 1 plays yellow, 2 red
@@ -55,6 +64,8 @@ struct SnakeConfig {
   std::function<engine::SpriteRef(const std::string& name)> picture;
   // Once per match, when its result is decided; the panel shows it.
   std::function<void(const SnakeResult&)> showResult;
+  // Each time a turn is over (moved, unusable, timed out, or the winning move).
+  std::function<void(const SnakeTurn&)> turnSettled;
   engine::ui::Color playerColor1{1.0f, 0.82f, 0.1f, 1.0f};  // seat 1
   engine::ui::Color playerColor2{0.9f, 0.15f, 0.15f, 1.0f};  // seat 2
   engine::ui::Color lifeOnColor = engine::ui::kWhite;
@@ -147,6 +158,8 @@ class SnakeManager : public engine::Behaviour {
   void OnMove(const nlohmann::json& data);
   void OnTurnChange(const nlohmann::json& data);
   void OpponentTurnEnded();
+  // A turn of `seat` is over: the settled cells move on and the turn is told.
+  void TurnSettled(int seat, int roll);
 
   // The move of a token cell by cell, then any ladder or snake.
   void IncrementPasa(SnakePasa& pasa, int steps, bool isSocket, bool isBot);
@@ -176,6 +189,9 @@ class SnakeManager : public engine::Behaviour {
   // What the opponent did in its turn so far, as its messages tell it.
   bool opponentRolled_ = false, opponentMoved_ = false;
   int opponentFace_ = 0;
+  int turnFace_ = 0;  // our (or the computer's) face this turn
+  int settledCells_[2]{kStartCell, kStartCell};  // seat 1, seat 2 after the last settled turn
+  int settledTurns_ = 0;
   bool turnChangeWaiting_ = false;  // our turn came while the opponent's move still runs
 
   // Elements found by name (null when the screen lacks them).

@@ -176,21 +176,35 @@ TEST(SnakeMatch, ATimeOutWhileTheDieRollsOrTheRollWaitsLeavesNoMoveBehind) {
   EXPECT_TRUE(std::none_of(p.sent.begin(), p.sent.end(), [](const auto& s) { return s.ev == "SnakeData"; }));
 }
 
-TEST(SnakeMatch, TheMatchClockEndsTheMatchForTheTokenFurtherAhead) {
+TEST(SnakeMatch, TheMatchClockEndsTheMatchForTheTokenFurtherAheadAtTheLastSettledTurn) {
   struct Case {
     int mine, theirs;
+    bool moveUnderWay;  // our move, rolled into the clock's last seconds, does not count
     SnakeOutcome outcome;
-  } cases[] = {{30, 12, SnakeOutcome::Win}, {12, 30, SnakeOutcome::Loss}, {22, 22, SnakeOutcome::Tie}};
+  } cases[] = {{30, 12, false, SnakeOutcome::Win},
+               {12, 30, false, SnakeOutcome::Loss},
+               {22, 22, false, SnakeOutcome::Tie},
+               {22, 22, true, SnakeOutcome::Tie}};
   for (const Case& c : cases) {
     SnakePhone p(2, false, 1.0f);
     auto* clock = p.app.Find("Snake/timerTxt")->GetComponent<engine::ui::Text>();
     EXPECT_EQ(clock->text, "01:00");
     p.m().LocalPasa().pasaCurrentNo = c.mine;
     p.m().OpponentPasa().pasaCurrentNo = c.theirs;
+    // Seat 1's turn ends (its phone says so); the cells as they stand are the settled ones.
+    p.m().Handle("SnakeDiceChangeData", {{"PlayerID", "\"player1\""}, {"TournamentID", "t1"}, {"PlayerNo", 2}, {"RoomId", "room1"}});
+    ASSERT_TRUE(p.m().LocalTurn());
     p.Run(40);
     EXPECT_EQ(clock->text, "00:20");
     EXPECT_TRUE(p.results.empty());
-    p.Run(19.6);
+    if (c.moveUnderWay) {
+      p.Run(17.5);
+      p.faces = {3};
+      p.Roll();
+      p.Run(1.3);
+      ASSERT_TRUE(p.TapOwnToken());
+    }
+    p.Run(c.moveUnderWay ? 0.8 : 19.6);
     EXPECT_EQ(clock->text, "00:00");
     ASSERT_EQ(p.results.size(), 1u);
     EXPECT_EQ(p.results[0].reason, SnakeEnd::Clock);

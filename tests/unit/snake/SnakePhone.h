@@ -31,6 +31,7 @@ struct SnakePhone {
   std::vector<Sent> sent;
   std::vector<std::string> sounds;
   std::vector<snake::SnakeResult> results;
+  std::vector<snake::SnakeTurn> turns;
   // Faces for the next rolls (draws of 1..6); other draws take the low end of their range.
   std::deque<int> faces;
   std::mt19937 rng{7};
@@ -59,6 +60,7 @@ struct SnakePhone {
     c.sender = [this] { return me; };
     c.playSound = [this](const std::string& s) { sounds.push_back(s); };
     c.showResult = [this](const snake::SnakeResult& r) { results.push_back(r); };
+    c.turnSettled = [this](const snake::SnakeTurn& t) { turns.push_back(t); };
     app.RegisterScene("Snake", [c](engine::App& a) { snake::CreateSnakeScreen(a, c, {"Meenakshi", "Ravi"}); });
     app.LoadScene("Snake");
     Frame();

@@ -86,6 +86,25 @@ TEST(SnakeTwoPhones, AWholeMatchPlayedByTapsEndsAgreedOnBothPhones) {
   EXPECT_EQ(r.a.m().redPasa.pasaCurrentNo, r.b.m().redPasa.pasaCurrentNo);
   EXPECT_GT(skipped, 0);
   EXPECT_GT(turns, 20);
+  // Turn by turn, the two phones tell the same story.
+  ASSERT_EQ(r.a.turns.size(), r.b.turns.size());
+  int timedOut = 0;
+  for (std::size_t i = 0; i < r.a.turns.size(); ++i) {
+    const snake::SnakeTurn &x = r.a.turns[i], &y = r.b.turns[i];
+    SCOPED_TRACE("move " + std::to_string(i + 1));
+    EXPECT_EQ(x.move, static_cast<int>(i) + 1);
+    EXPECT_EQ(y.move, x.move);
+    EXPECT_EQ(y.by, x.by);
+    EXPECT_EQ(y.roll, x.roll);
+    EXPECT_EQ(std::vector<int>(y.cells, y.cells + 2), std::vector<int>(x.cells, x.cells + 2));
+    EXPECT_EQ(std::vector<int>(y.lives, y.lives + 2), std::vector<int>(x.lives, x.lives + 2));
+    if (i > 0) {
+      EXPECT_NE(x.by, r.a.turns[i - 1].by);  // turns alternate
+    }
+    timedOut += x.roll == 0;
+  }
+  EXPECT_EQ(timedOut, skipped);
+  EXPECT_EQ(r.a.turns.back().cells[r.a.results[0].outcome == SnakeOutcome::Win ? 0 : 1], 100);
   EXPECT_EQ(r.a.m().cntPlayer1 + r.a.m().cntPlayer2, skipped);
 }
 
