@@ -63,6 +63,7 @@ Settings LoadSettingsFile(const std::string& path, Settings s) {
       {"matchStartSeconds", integer(s.matchStartSeconds)},
       {"walkoverGraceSeconds", integer(s.walkoverGraceSeconds)},
       {"resultWaitSeconds", integer(s.resultWaitSeconds)},
+      {"reviewHoldDays", integer(s.reviewHoldDays)},
       {"spinCooldownHours", integer(s.spinCooldownHours)},
       {"spinRewards", [&s](const nlohmann::json& v) { s.spinRewards = v.get<std::vector<int>>(); }},
       {"maxBodyBytes", size(s.maxBodyBytes)},

@@ -32,7 +32,9 @@ struct Settings {
   // Setting a PIN needs a sign-in code verified this recently (on the token it made).
   int pinSetWindowMinutes = 10;
   bool pinHashMinimal = false;  // cheap Argon2id parameters (tests, benchmarks)
-  int tokenTtlDays = 90;
+  // A token ends after this many days without use; every use moves its end on (at most once an
+  // hour is it written), so a player who keeps playing stays signed in.
+  int tokenTtlDays = 30;
 
   // Sandbox start money of a new account, rupees (booked as ledger movements).
   double sandboxDeposit = 500;
@@ -68,6 +70,9 @@ struct Settings {
   int matchStartSeconds = 7;
   int walkoverGraceSeconds = 3;
   int resultWaitSeconds = 120;
+  // A claim held for review that nobody decides within this many days is void: its room closes
+  // by the rule of a match without a result.
+  int reviewHoldDays = 7;
   int spinCooldownHours = 24;
   std::vector<int> spinRewards{1, 2, 3, 4, 5};
 

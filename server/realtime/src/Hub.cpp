@@ -193,6 +193,14 @@ std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinReq
   ++held;
   std::shared_ptr<Room> room;
   auto& candidates = open_[{request.lobbyId, request.maxp}];
+  // A room whose wait ran out takes no newcomer: its match is about to begin, the newcomer
+  // could no longer pay its fee and so could never win. It gets a room of its own instead.
+  const auto now = std::chrono::steady_clock::now();
+  for (const auto& r : candidates) {
+    if (r->waits && r->startsAt <= now) r->closed = true;
+  }
+  candidates.erase(std::remove_if(candidates.begin(), candidates.end(), [](const auto& r) { return r->closed; }),
+                   candidates.end());
   for (const auto& r : candidates) {
     const bool taken = std::any_of(r->seats.begin(), r->seats.end(), [&](const Seat& s) {
       return s.conn == conn.get() || s.userId == request.userId;
@@ -207,7 +215,9 @@ std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinReq
     room->name = "room_" + RandomHex(10);
     room->lobbyId = request.lobbyId;
     room->maxp = request.maxp;
-    room->startsAt = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSecondsFor(request.lobbyId));
+    const int wait = WaitSecondsFor(request.lobbyId);
+    room->waits = wait > 0;
+    room->startsAt = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
     candidates.push_back(room);
   }
 

@@ -33,6 +33,7 @@ struct Room {
   std::string lobbyId;
   int maxp = 2;
   std::chrono::steady_clock::time_point startsAt;
+  bool waits = false;  // it had a wait (without one it seats newcomers until full or started)
 
   // Guarded by the hub's seating lock.
   std::vector<Seat> seats;

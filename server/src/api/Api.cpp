@@ -101,6 +101,11 @@ void Api::SetNotifier(PlayerNotifier notifier) {
   notifier_ = std::move(notifier);
 }
 
+void Api::NoticeTo(Db& d, const std::string& playerId, const std::string& title, const std::string& message) {
+  Exec(d, "INSERT INTO notices (player_id, title, message, created_at) VALUES (?,?,?,?)", playerId, title, message,
+       static_cast<long long>(Now()));
+}
+
 void Api::Notify(const std::string& playerId, const std::string& ev, const json& data) {
   PlayerNotifier n;
   {
@@ -249,7 +254,18 @@ std::string Api::Authed(Db& d, const Request& r) {
   if (!SameSecret(st.getColumn(0).getString(), digest)) throw HttpError(401, "Unauthorized");
   if (st.getColumn(2).getInt64() < Now()) throw HttpError(401, "Session expired");
   if (st.getColumn(3).getString() != "active") throw HttpError(403, "Account blocked");
-  return st.getColumn(1).getString();
+  std::string player = st.getColumn(1).getString();
+  const Millis expiresAt = st.getColumn(2).getInt64();
+  st.reset();
+  RenewToken(d, digest, expiresAt);
+  return player;
+}
+
+void Api::RenewToken(Db& d, const std::string& digest, Millis expiresAt) {
+  // The client never asks for a new token: a token in use lives on; one left unused runs out.
+  const Millis renewed = Now() + def_.settings.tokenTtlDays * kDay;
+  if (renewed - expiresAt < kHour) return;
+  Exec(d, "UPDATE tokens SET expires_at = ? WHERE digest = ?", static_cast<long long>(renewed), digest);
 }
 
 std::string Api::IssueToken(Db& d, const std::string& playerId, bool codeVerified) {
@@ -455,8 +471,12 @@ bool Api::CheckToken(const std::string& userId, const std::string& token) {
                     " WHERE t.digest = ?",
                     digest);
     if (!st.executeStep()) return false;
-    return SameSecret(st.getColumn(0).getString(), digest) && st.getColumn(1).getString() == userId &&
-           st.getColumn(2).getInt64() >= Now() && st.getColumn(3).getString() == "active";
+    const bool live = SameSecret(st.getColumn(0).getString(), digest) && st.getColumn(1).getString() == userId &&
+                      st.getColumn(2).getInt64() >= Now() && st.getColumn(3).getString() == "active";
+    const Millis expiresAt = st.getColumn(2).getInt64();
+    st.reset();
+    if (live) RenewToken(d, digest, expiresAt);
+    return live;
   });
 }
 

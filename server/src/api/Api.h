@@ -23,6 +23,10 @@
 
 namespace server {
 
+namespace rooms {
+struct RoomView;
+}
+
 using nlohmann::json;
 
 struct ApiDef {
@@ -108,6 +112,8 @@ class Api : public SeatBook {
   json WalletJson(Db& d, const std::string& playerId);
   // codeVerified: the token comes from a verified sign-in code (it may set a PIN for a while).
   std::string IssueToken(Db& d, const std::string& playerId, bool codeVerified = false);
+  // Moves a live token's end to tokenTtlDays from now (written at most once an hour).
+  void RenewToken(Db& d, const std::string& digest, Millis expiresAt);
   // Guess counters ("pin:account:<id>", "pin:address:<ip>"): the lock's end when locked, else 0.
   Millis LockedUntil(Db& d, const std::string& key);
   void CountFailure(Db& d, const std::string& key, int maxFailures);
@@ -118,6 +124,8 @@ class Api : public SeatBook {
   std::string SendOtp(Db& d, const std::string& phone, const std::string& purpose, const std::string& playerId,
                       const std::string& address, const std::string& device);
   void Notify(const std::string& playerId, const std::string& ev, const json& data);
+  // A notice in the player's own list (the lobby's notifications).
+  void NoticeTo(Db& d, const std::string& playerId, const std::string& title, const std::string& message);
   Paise BookTransfer(Db& d, const ledger::JournalDef& def, const std::string& from, const std::string& to);
 
   // Auth and account (Auth.cpp).
@@ -151,6 +159,13 @@ class Api : public SeatBook {
   int SettleClaims(Db& d, const std::string& roomId);
   // Books a claim's winnings and settles the room when its prize is paid; false when nothing was booked.
   void PayClaim(Db& d, long long claimId);
+  // Ends the room's money: refunds by the closing rule, the rest to the commission, settled.
+  void CloseRoomMoney(Db& d, const rooms::RoomView& room);
+  // Claims the seats' reports stand for when their phones never sent one (a win its opponents
+  // agreed to, a tie).
+  void FileImpliedClaims(Db& d, const rooms::RoomView& room);
+  // Voids reviews held too long and closes the rooms whose results had every chance to come.
+  int CloseDue();
   http::Response DevClaims(const http::Request& r);
   http::Response DevSettleClaim(const http::Request& r);
   http::Response GameStatus(const http::Request& r);

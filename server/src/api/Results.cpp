@@ -140,16 +140,120 @@ void Api::PayClaim(Db& d, long long claimId) {
   if (!view) return;
   const bool computers = view->PhaseAt(Now()) == Phase::ComputerMatch;
   if (!computers && rooms::Credited(d, room) < view->prize) return;
-  // The room is settled: what its entries hold beyond the prize is the commission (negative
-  // when the house paid for computer players).
-  const Paise commission = ledger::Balance(d, ledger::RoomAccount(room));
+  CloseRoomMoney(d, *view);
+}
+
+void Api::CloseRoomMoney(Db& d, const RoomView& room) {
+  const Paise credited = rooms::Credited(d, room.id);
+  bool houseWon = false;
+  for (const SeatView& s : room.seats) houseWon = houseWon || (s.house && s.outcome == "win");
+  // A seat outside the match's money always gets back what it paid. A match seat's fee stays
+  // for the prize and the commission once the match had a result: winnings paid, its own word
+  // that it lost, or the house's computer player winning. Without one the match is void and
+  // every fee goes back.
+  const bool voidMatch = credited == 0 && !houseWon;
+  for (const SeatView& s : room.seats) {
+    if (s.house) continue;
+    const bool back = !room.InMatch(s) || (voidMatch && s.outcome != "loss");
+    if (!back) continue;
+    const std::string note = "Refund " + room.id;
+    const Paise returned = rooms::ReturnEntries(d, s.player, room.id, "entry", "refund", note, Now()) +
+                           rooms::ReturnEntries(d, s.player, room.id, "entry_bonus", "refund_bonus", note, Now());
+    if (returned > 0)
+      NoticeTo(d, s.player, "Entry fee returned",
+               "Your entry fee of ₹" + RupeesText(returned) + " for match " + room.id + " is back in your wallet: " +
+                   (room.InMatch(s) ? "the match ended without a result its players agreed on."
+                                    : "you were not part of its match."));
+  }
+  // What the entries hold beyond the prize is the commission (negative when the house paid for
+  // computer players).
+  const Paise commission = ledger::Balance(d, ledger::RoomAccount(room.id));
   if (commission != 0) {
-    ledger::JournalDef c{"", "commission", room, def.tournamentId, "Commission " + room, "commission", "", commission};
+    ledger::JournalDef c{"", "commission", room.id, room.tournamentId, "Commission " + room.id, "commission", "", commission};
     c.visible = false;
-    ledger::Book(d, c, {{ledger::RoomAccount(room), -commission}, {ledger::kCommission, commission}}, Now());
+    ledger::Book(d, c, {{ledger::RoomAccount(room.id), -commission}, {ledger::kCommission, commission}}, Now());
   }
   Exec(d, "UPDATE rooms SET settled_at = ?, commission = ? WHERE id = ?", static_cast<long long>(Now()),
-       static_cast<long long>(commission), room);
+       static_cast<long long>(commission), room.id);
+}
+
+void Api::FileImpliedClaims(Db& d, const RoomView& room) {
+  if (room.prize == 0 || room.settled) return;
+  const Paise credited = rooms::Credited(d, room.id);
+  const auto present = room.Present();
+  for (const SeatView* s : present) {
+    if (s->house || !room.InMatch(*s)) continue;
+    auto has = Query(d, "SELECT 1 FROM claims WHERE room_id = ? AND player_id = ?", room.id, s->player);
+    if (has.executeStep()) continue;
+    has.reset();
+    // Every opponent lost by its own word, or walked out while this seat stayed on (two seats
+    // gone at once, as when a network fails, is no walk-over for either).
+    const Millis grace = static_cast<Millis>(def_.settings.walkoverGraceSeconds) * kSecond;
+    bool othersLost = present.size() > 1;
+    for (const SeatView* o : present) {
+      if (o == s) continue;
+      const bool walkedOut = o->outcome.empty() && o->leftAt > room.beginAt && (s->leftAt == 0 || s->leftAt > o->leftAt + grace);
+      if (o->outcome != "loss" && !walkedOut) othersLost = false;
+    }
+    // The claim its own report, or its opponents' reports, stand for.
+    Paise amount = 0;
+    if (s->outcome == "win" || (s->outcome.empty() && othersLost)) amount = room.prize - credited;
+    else if (s->outcome == "tie") amount = room.prize / 2;
+    if (amount <= 0) continue;
+    Exec(d,
+         "INSERT INTO claims (room_id, player_id, tournament_id, amount, note, log_type, reported_commission, created_at)"
+         " VALUES (?,?,?,?,?,?,?,?)",
+         room.id, s->player, room.tournamentId, static_cast<long long>(amount), "Win " + room.id, "won", "",
+         static_cast<long long>(Now()));
+  }
+}
+
+int Api::CloseDue() {
+  const Millis now = Now();
+  // A claim nobody decided in time is void, like a match without a result.
+  db_.Write([&](Db& d) {
+    std::vector<std::pair<long long, std::string>> expired;
+    auto st = Query(d, "SELECT id, player_id FROM claims WHERE status = 'review' AND decided_at <= ?",
+                    static_cast<long long>(now - def_.settings.reviewHoldDays * kDay));
+    while (st.executeStep()) expired.emplace_back(st.getColumn(0).getInt64(), st.getColumn(1).getString());
+    st.reset();
+    for (const auto& [id, player] : expired) {
+      Exec(d, "UPDATE claims SET status = 'expired', reason = ?, decided_at = ? WHERE id = ?",
+           "Not decided within " + std::to_string(def_.settings.reviewHoldDays) + " days", static_cast<long long>(now), id);
+      NoticeTo(d, player, "Winnings claim closed",
+               "Your held claim was not decided in time; the match's entry fees follow the rule of a match without a result.");
+    }
+  });
+  // Rooms whose result had every chance to come in: their match's clock and the result wait
+  // have run out, and no claim of theirs is waiting or held.
+  std::vector<std::string> due;
+  db_.Write([&](Db& d) {
+    auto st = Query(d,
+                    "SELECT r.id FROM rooms r LEFT JOIN tournaments t ON t.id = r.tournament_id"
+                    " WHERE r.settled_at = 0 AND r.starts_at + ? + CAST(COALESCE(t.time, 0) * 60000 AS INTEGER) <= ?"
+                    " AND NOT EXISTS (SELECT 1 FROM claims c WHERE c.room_id = r.id AND c.status IN ('waiting', 'review'))"
+                    " ORDER BY r.starts_at LIMIT 100",
+                    static_cast<long long>(MatchStartMs() + def_.settings.resultWaitSeconds * kSecond),
+                    static_cast<long long>(now));
+    while (st.executeStep()) due.push_back(st.getColumn(0).getString());
+  });
+  int closed = 0;
+  for (const auto& id : due) {
+    closed += db_.Write([&](Db& d) {
+      auto room = rooms::LoadRoom(d, id, MatchStartMs());
+      if (!room || room->settled) return 0;
+      FileImpliedClaims(d, *room);
+      SettleClaims(d, id);
+      auto open = Query(d, "SELECT 1 FROM claims WHERE room_id = ? AND status IN ('waiting', 'review')", id);
+      if (open.executeStep()) return 0;
+      open.reset();
+      room = rooms::LoadRoom(d, id, MatchStartMs());
+      if (!room || room->settled) return 1;
+      CloseRoomMoney(d, *room);
+      return 1;
+    });
+  }
+  return closed;
 }
 
 int Api::SettleClaims(Db& d, const std::string& roomId) {
@@ -181,7 +285,13 @@ int Api::SettleClaims(Db& d, const std::string& roomId) {
       rooms::ReturnEntries(d, c.player, roomId, "entry", "refund", note, t.now);
       rooms::ReturnEntries(d, c.player, roomId, "entry_bonus", "refund_bonus", note, t.now);
     }
-    if (dec.verdict == Verdict::Review) LogInfo("claim " + std::to_string(c.id) + " of room " + roomId + " held: " + dec.reason);
+    if (dec.verdict == Verdict::Review) {
+      LogInfo("claim " + std::to_string(c.id) + " of room " + roomId + " held: " + dec.reason);
+      NoticeTo(d, c.player, "Winnings held for review",
+               "Your winnings of ₹" + RupeesText(c.amount) + " from match " + roomId + " are held for review: " + dec.reason +
+                   ". They are decided within " + std::to_string(def_.settings.reviewHoldDays) +
+                   " days; a claim not decided by then is void and the match's entry fees go back.");
+    }
     Exec(d, "UPDATE claims SET status = ?, reason = ?, decided_at = ? WHERE id = ?", StatusOf(dec.verdict), dec.reason,
          static_cast<long long>(t.now), c.id);
   }
@@ -214,7 +324,7 @@ int Api::SettleDue() {
   });
   int decided = 0;
   for (const auto& room : roomsWaiting) decided += db_.Write([&](Db& d) { return SettleClaims(d, room); });
-  return decided;
+  return decided + CloseDue();
 }
 
 // ---------------------------------------------------------------- review (sandbox)
@@ -251,14 +361,19 @@ Response Api::DevSettleClaim(const Request& r) {
     throw HttpError(400, "id must be a number");
   }
   return InTransaction(db_, [&](Db& d) {
-    auto st = Query(d, "SELECT room_id, amount, status FROM claims WHERE id = ?", id);
+    auto st = Query(d, "SELECT room_id, amount, status, player_id FROM claims WHERE id = ?", id);
     if (!st.executeStep()) return Response::Json(contract::ErrorEnvelope("Claim not found"), 404);
     const std::string room = st.getColumn(0).getString();
     const Paise amount = st.getColumn(1).getInt64();
     if (st.getColumn(2).getString() != "review") throw Refusal("Claim is not held for review");
+    const std::string player = st.getColumn(3).getString();
     st.reset();
     if (outcome == "reject") {
+      // The room's fees then follow the rule of its closing: paid out to whom the result names,
+      // or back to every seat when no result stands.
       Exec(d, "UPDATE claims SET status = 'rejected', decided_at = ? WHERE id = ?", static_cast<long long>(Now()), id);
+      NoticeTo(d, player, "Winnings claim rejected",
+               "Your held claim of ₹" + RupeesText(amount) + " from match " + room + " was rejected after review.");
       return Ok(json{{"id", id}, {"status", "rejected"}});
     }
     const auto view = rooms::LoadRoom(d, room, MatchStartMs());
@@ -269,6 +384,8 @@ Response Api::DevSettleClaim(const Request& r) {
     for (const SeatView* seat : view->Present()) house = house || seat->house;
     if (!house && ledger::Balance(d, ledger::RoomAccount(room)) < amount) throw Refusal("The room holds less than the claim");
     PayClaim(d, id);
+    NoticeTo(d, player, "Winnings paid", "Your held winnings of ₹" + RupeesText(amount) + " from match " + room +
+                                             " were paid after review.");
     return Ok(json{{"id", id}, {"status", "paid"}});
   });
 }

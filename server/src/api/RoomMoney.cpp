@@ -47,6 +47,12 @@ bool RoomView::RefundAllowed(const std::string& player, Millis now) const {
   return others;
 }
 
+bool RoomView::InMatch(const SeatView& seat) const {
+  if (!seat.PresentAt(beginAt) || !seat.paid) return false;
+  const Phase phase = PhaseAt(beginAt);
+  return phase == Phase::Match || phase == Phase::ComputerMatch;
+}
+
 Paise PrizeOf(const std::string& winnerRow) {
   Paise sum = 0;
   const auto row = nlohmann::json::parse(winnerRow, nullptr, false);
@@ -98,7 +104,7 @@ std::optional<RoomView> LoadRoom(Db& d, const std::string& room, Millis matchSta
   {
     auto st = Query(d,
                     "SELECT r.tournament_id, r.starts_at, r.settled_at, t.id, t.bet_amount, t.bonus_deduction, t.winner_row,"
-                    " t.bot FROM rooms r LEFT JOIN tournaments t ON t.id = r.tournament_id WHERE r.id = ?",
+                    " t.bot, t.time FROM rooms r LEFT JOIN tournaments t ON t.id = r.tournament_id WHERE r.id = ?",
                     room);
     if (!st.executeStep()) return std::nullopt;
     v.id = room;
@@ -111,6 +117,7 @@ std::optional<RoomView> LoadRoom(Db& d, const std::string& room, Millis matchSta
       v.bonusPart = st.getColumn(5).getInt64();
       v.prize = PrizeOf(st.getColumn(6).getString());
       v.computerPlayers = st.getColumn(7).getInt() != 0;
+      v.matchMs = static_cast<Millis>(st.getColumn(8).getDouble() * 60000.0);
     }
   }
   auto st = Query(d,

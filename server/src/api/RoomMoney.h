@@ -39,6 +39,7 @@ struct RoomView {
   Paise prize = 0;
   bool computerPlayers = false;  // the tournament lets the client seat computer players
   Millis beginAt = 0;
+  Millis matchMs = 0;  // the match's own clock
   bool settled = false;
   std::vector<SeatView> seats;
 
@@ -48,6 +49,9 @@ struct RoomView {
   // A refund keeps the rules of the entry: none once the match this seat was part of began,
   // unless every other seat of that match has walked out of it.
   bool RefundAllowed(const std::string& player, Millis now) const;
+  // Part of the match's money: seated when it began, with the whole fee paid, in a room that
+  // became a match.
+  bool InMatch(const SeatView& seat) const;
 };
 
 // Nullopt when the service never made that room. matchStartMs: how long after the room's wait

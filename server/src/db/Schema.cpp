@@ -237,6 +237,10 @@ ALTER TABLE tokens ADD COLUMN code_verified_at INTEGER NOT NULL DEFAULT 0;
 UPDATE files SET owner_id = (SELECT t.player_id FROM tickets t WHERE t.file_name = files.name)
   WHERE owner_id = '' AND EXISTS (SELECT 1 FROM tickets t WHERE t.file_name = files.name);
 )sql",
+    // 7: rooms still open, found by when they began (every room closes once its result is due).
+    R"sql(
+CREATE INDEX rooms_open ON rooms(settled_at, starts_at);
+)sql",
 };
 
 }  // namespace

@@ -137,6 +137,28 @@ TEST(ServerGuessing, SettingAPinNeedsAFreshCodeAndEndsTheOtherSessions) {
   EXPECT_TRUE(c.PostJson("/api/v1/players/checkpin", CheckPin(p.id, "2222")).success());
 }
 
+TEST(ServerGuessing, ATokenInUseLivesOnAndOneLeftUnusedForAMonthEnds) {
+  kit::Running s;
+  auto& c = s.client();
+  const kit::Player p = s.SignUp("919876500201", "1212");
+  // A second device signs in too, and is then put away.
+  const std::string drawer = c.PostJson("/api/v1/players/checkpin", CheckPin(p.id, "1212")).j.at("token");
+  ASSERT_TRUE(c.Get("/api/v1/players/profile", drawer).success());
+  constexpr std::int64_t kDayMs = 24 * 60 * kMinuteMs;
+  for (int week = 0; week < 8; ++week) {
+    s.Advance(7 * kDayMs);
+    ASSERT_TRUE(c.Get("/api/v1/players/profile", p.token).success()) << "week " << week << ": played every week";
+  }
+  const Reply unused = c.Get("/api/v1/players/profile", drawer);
+  EXPECT_EQ(unused.status, 401);
+  EXPECT_EQ(unused.error(), "Session expired");
+  s.Advance(29 * kDayMs);
+  EXPECT_TRUE(c.Get("/api/v1/players/profile", p.token).success()) << "29 days away";
+  s.Advance(31 * kDayMs);
+  EXPECT_EQ(c.Get("/api/v1/players/profile", p.token).status, 401) << "31 days away";
+  EXPECT_TRUE(c.PostJson("/api/v1/players/checkpin", CheckPin(p.id, "1212")).success()) << "signing in again works";
+}
+
 TEST(ServerGuessing, CodeRequestsAreBoundedPerAddressAndDeviceAndCreateNoPlayers) {
   kit::Running s;
   auto& c = s.client();

@@ -149,7 +149,7 @@ server::Settings Running::QuickSettings() {
   return s;
 }
 
-Running::Running(bool sandbox, bool seed, server::Settings settings) {
+Running::Running(bool sandbox, bool seed, server::Settings settings, std::optional<int> waitSeconds) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "server";
   for (auto& c : name)
@@ -166,6 +166,7 @@ Running::Running(bool sandbox, bool seed, server::Settings settings) {
   def.sandbox = sandbox;
   def.seed = seed;
   def.settings = settings;
+  def.waitSecondsOverride = waitSeconds;
   def.clock = [this] { return now_.load(); };
   def_ = def;
   def_.seed = false;

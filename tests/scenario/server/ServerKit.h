@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +59,8 @@ struct Player {
 // schema of the process's PostgreSQL server in a PostgreSQL run.
 class Running {
  public:
-  explicit Running(bool sandbox = true, bool seed = false, server::Settings settings = QuickSettings());
+  explicit Running(bool sandbox = true, bool seed = false, server::Settings settings = QuickSettings(),
+                   std::optional<int> waitSeconds = std::nullopt);
   ~Running();
   Client& client() { return *client_; }
   server::Service& service() { return *service_; }

@@ -211,6 +211,27 @@ TEST(ServerLimits, OnePlayerHoldsNoMoreSeatsThanAllowedOverAllItsConnections) {
   EXPECT_EQ(two.Call("join", JoinPayload(p, "lobby-c")).value("ok", false), true);
 }
 
+TEST(ServerLimits, ARoomPastItsWaitTakesNoNewcomer) {
+  kit::Running s(true, false, kit::Running::QuickSettings(), /*waitSeconds=*/1);
+  const kit::Player early = s.SignUp("919812345621");
+  const kit::Player late = s.SignUp("919812345622");
+  const kit::Player later = s.SignUp("919812345623");
+  const auto port = s.service().port();
+  Peer one(port);
+  Peer two(port);
+  Peer three(port);
+  const std::string first = one.Call("join", JoinPayload(early, "lobby-late")).at("room");
+  // The first room's wait runs out: a newcomer then could not pay and could never win there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  const json joined = two.Call("join", JoinPayload(late, "lobby-late"));
+  ASSERT_EQ(joined.value("ok", false), true) << joined;
+  EXPECT_NE(joined.at("room"), first) << "the newcomer gets a room of its own";
+  EXPECT_EQ(three.Call("join", JoinPayload(later, "lobby-late")).at("room"), joined.at("room"))
+      << "which takes the next newcomer while its own wait lasts";
+  const json rows = kit::QueryRows(s.dbFile(), "SELECT COUNT(*) FROM seats WHERE room_id = '" + first + "'");
+  EXPECT_EQ(rows[0][0], 1) << "the first room kept its one seat";
+}
+
 TEST(ServerLimits, AFloodOfRelaysIsRefusedAndTheSlowReaderStaysInTheMatch) {
   kit::Running s;
   const kit::Player a = s.SignUp("919812345611");

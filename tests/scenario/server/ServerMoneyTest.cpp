@@ -1,4 +1,6 @@
 // Game money over real HTTP: entry fees, refunds, winnings, the room's commission, bonus credits.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 
@@ -65,6 +67,40 @@ struct Fixture : ::testing::Test {
   void Later(std::int64_t ms) {
     s.Advance(ms);
     s.service().SettleDue();
+  }
+  // What the phones (and a reviewer) do after the match, one step at a time.
+  struct Step {
+    char who;          // 'a' or 'b'
+    const char* what;  // "claim <amount>", "report <result>", "leave", "wait <seconds>", "review pay|reject"
+  };
+  void Play(const std::string& room, const std::vector<Step>& steps) {
+    for (const auto& step : steps) {
+      const Player& p = step.who == 'a' ? a : b;
+      const Player& other = step.who == 'a' ? b : a;
+      const std::string what = step.what;
+      if (what.rfind("claim ", 0) == 0) {
+        Reply r = Win(p, what.substr(6), room);
+        EXPECT_TRUE(r.success()) << what << " " << r.body;
+      } else if (what.rfind("report ", 0) == 0) {
+        EXPECT_TRUE(Report(p, room, what.substr(7), other, "90").success());
+      } else if (what == "leave") {
+        s.service().seats().OnLeave(room, p.id);
+      } else if (what.rfind("wait ", 0) == 0) {
+        Later(std::stoll(what.substr(5)) * 1000);
+      } else if (what.rfind("review ", 0) == 0) {
+        const std::string id = std::to_string(kit::QueryInt(
+            s.dbFile(), "SELECT id FROM claims WHERE room_id = '" + room + "' AND player_id = '" + p.id + "'"));
+        EXPECT_TRUE(c.PostForm("/dev/claims/settle", {{"id", id}, {"outcome", what.substr(7)}}).success()) << what;
+      } else {
+        ADD_FAILURE() << "unknown step " << what;
+      }
+    }
+  }
+  double Balance(const Player& p) { return Wallet(p)["balance"].get<double>(); }
+  std::vector<std::string> NoticeTitles(const Player& p) {
+    std::vector<std::string> out;
+    for (const auto& n : c.Get("/api/v1/notifications/player", p.token).j) out.push_back(n.value("title", ""));
+    return out;
   }
   double Winnings(const Player& p) { return Wallet(p)["winings"].get<double>(); }
   std::string ClaimStatus(const Player& p, const std::string& room) {
@@ -240,10 +276,6 @@ TEST_F(Fixture, TieSplitsThePrizeAndALonePlayerAgainstComputersIsPaidByTheHouse)
 // ₹90 prize, no computer players); then how much each is paid and where a's claim ends.
 TEST_F(Fixture, LyingPhonesMoveNoMoney) {
   const std::string duel = Tournament("Carrom Duel");
-  struct Step {
-    char who;          // 'a' or 'b'
-    const char* what;  // "claim <amount>", "report <result>", "leave", "wait <seconds>"
-  };
   struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -275,27 +307,95 @@ TEST_F(Fixture, LyingPhonesMoveNoMoney) {
     const double before[2] = {Winnings(a), Winnings(b)};
     Pair(room, duel, "50");
     Begin();
-    for (const auto& step : cs.steps) {
-      const Player& p = step.who == 'a' ? a : b;
-      const Player& other = step.who == 'a' ? b : a;
-      const std::string what = step.what;
-      if (what.rfind("claim ", 0) == 0) {
-        Reply r = Win(p, what.substr(6), room);
-        EXPECT_TRUE(r.success()) << what << " " << r.body;
-      } else if (what.rfind("report ", 0) == 0) {
-        EXPECT_TRUE(Report(p, room, what.substr(7), other, "90").success());
-      } else if (what == "leave") {
-        s.service().seats().OnLeave(room, p.id);
-      } else if (what.rfind("wait ", 0) == 0) {
-        Later(std::stoll(what.substr(5)) * 1000);
-      }
-    }
+    Play(room, cs.steps);
     EXPECT_EQ(Winnings(a) - before[0], cs.paidA);
     EXPECT_EQ(Winnings(b) - before[1], cs.paidB);
     EXPECT_EQ(ClaimStatus(a, room), cs.claimA);
     EXPECT_EQ(ClaimStatus(b, room), cs.claimB);
     EXPECT_FALSE(Refund(a, "50", room).success()) << "no refund once the match began";
     EXPECT_FALSE(Refund(b, "50", room).success());
+  }
+  ExpectHouseNeverPaysForPlayers();
+  ExpectLedgerBalanced();
+}
+
+// No fee stays in a room: once its match's clock and the result wait have run out with no claim
+// waiting or held, the room closes. Fees go to the winner and the house when a result stands
+// (winnings paid, a seat's own loss, the house's computer winning), else back to every seat.
+TEST_F(Fixture, EveryRoomClosesWithItsFeesInAPlayersOrTheHousesAccount) {
+  const std::string duel = Tournament("Carrom Duel");  // fee 50, prize 90, a 10-minute match
+  const std::int64_t closeMs = 10 * 60 * 1000 + 121 * 1000;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    double changeA, changeB;  // of each balance over the match
+    const char* claimA;
+    const char* claimB;
+    const char* noticeA;  // a title in a's notices, or ""
+  };
+  const Case cases[] = {
+      {"the service lost both phones mid-match: no word, no claim", {}, 0, 0, "none", "none", "Entry fee returned"},
+      {"the loser's phone reported its loss, the winner's claim never came", {{'b', "report loss"}}, 40, -50, "paid", "none",
+       ""},
+      {"a tie: one half claimed and paid, the other only reported",
+       {{'a', "report tie"}, {'b', "report tie"}, {'a', "claim 45"}}, -5, -5, "paid", "paid", ""},
+      {"both claim the win and the review rejects both",
+       {{'a', "claim 90"}, {'a', "report win"}, {'b', "claim 90"}, {'b', "report win"}, {'a', "review reject"},
+        {'b', "review reject"}},
+       0, 0, "rejected", "rejected", "Winnings claim rejected"},
+      {"both claim the win and nobody reviews them in time",
+       {{'a', "claim 90"}, {'a', "report win"}, {'b', "claim 90"}, {'b', "report win"}, {'a', "wait 700"},
+        {'a', "wait 604800"}},
+       0, 0, "expired", "expired", "Winnings held for review"},
+      {"b walked out without a word and a's claim never came", {{'b', "leave"}, {'a', "wait 10"}}, 40, -50, "paid", "none",
+       ""},
+      {"both dropped at once mid-match", {{'b', "leave"}, {'a', "leave"}}, 0, 0, "none", "none", "Entry fee returned"},
+  };
+  int n = 0;
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    const std::string room = "room-close-" + std::to_string(++n);
+    const double before[2] = {Balance(a), Balance(b)};
+    Pair(room, duel, "50");
+    Begin();
+    Play(room, cs.steps);
+    Later(closeMs);
+    Later(1000);
+    EXPECT_EQ(Balance(a) - before[0], cs.changeA);
+    EXPECT_EQ(Balance(b) - before[1], cs.changeB);
+    EXPECT_EQ(ClaimStatus(a, room), cs.claimA);
+    EXPECT_EQ(ClaimStatus(b, room), cs.claimB);
+    EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = 'room:" + room + "'"), 0);
+    EXPECT_GT(kit::QueryInt(s.dbFile(), "SELECT settled_at FROM rooms WHERE id = '" + room + "'"), 0);
+    if (*cs.noticeA) {
+      const auto titles = NoticeTitles(a);
+      EXPECT_NE(std::find(titles.begin(), titles.end(), cs.noticeA), titles.end()) << cs.noticeA;
+    }
+    EXPECT_FALSE(Win(a, "90", room).success()) << "a closed room takes no claim";
+    c.PostForm("/api/v1/players/notification/clearall", {}, a.token);
+  }
+
+  // A claim still held keeps its room open however long the review takes, up to its hold.
+  Pair("room-held-open", duel, "50");
+  Begin();
+  Play("room-held-open", {{'a', "claim 90"}, {'a', "report win"}, {'b', "claim 90"}, {'b', "report win"}});
+  Later(closeMs + 3 * 24 * 3600 * 1000LL);
+  EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT settled_at FROM rooms WHERE id = 'room-held-open'"), 0);
+  EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT SUM(amount) FROM postings WHERE account = 'room:room-held-open'"), 10000);
+
+  // Alone against the client's computer players: a loss it reports itself is the house's win;
+  // a phone lost before any word gets its fee back.
+  const std::string quick = Tournament("Carrom Quick");  // fee 10, 3 minutes, computer players allowed
+  for (const bool lost : {true, false}) {
+    const std::string room = lost ? "room-bot-lost" : "room-bot-silent";
+    const double before = Balance(a);
+    s.Seat(room, quick, a);
+    ASSERT_TRUE(Debit(a, "10", room).success());
+    Begin();
+    if (lost) ASSERT_TRUE(Report(a, room, "loss", b).success());
+    Later(3 * 60 * 1000 + 121 * 1000);
+    EXPECT_EQ(Balance(a) - before, lost ? -10 : 0) << room;
+    EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT commission FROM rooms WHERE id = '" + room + "'"), lost ? 1000 : 0);
   }
   ExpectHouseNeverPaysForPlayers();
   ExpectLedgerBalanced();
