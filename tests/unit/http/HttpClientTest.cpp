@@ -326,6 +326,19 @@ TEST(PictureDecoder, DecodesJpegAndRefusesWhatIsNotASafePicture) {
     for (int v : values) out.push_back(static_cast<char>(v));
     return out;
   };
+  // A 9 x 4 palette PNG with a transparency chunk before its pixels.
+  const std::string png(
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x09\x00\x00\x00\x04"
+      "\x02\x03\x00\x00\x00\x21\x61\xfd\x5d\x00\x00\x00\x0c\x50\x4c\x54\x45\xff\x00\x00\x00\xff\x00\x00"
+      "\x00\xff\xfa\xfa\xfa\xf0\xd6\xa2\xd7\x00\x00\x00\x02\x74\x52\x4e\x53\x00\x80\x9b\x2b\x4e\x18\x00"
+      "\x00\x00\x10\x49\x44\x41\x54\x08\x99\x63\x60\x90\x66\x00\x22\x30\x01\xa2\x01\x04\xb4\x00\xa3\xcb"
+      "\xa7\x3b\x0d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+      111);
+  auto whole = engine::DecodePicture(png, "palette.png");
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->width, 9);
+  EXPECT_EQ(whole->height, 4);
+
   struct Case {
     const char* what;
     std::string bytes;
@@ -340,6 +353,11 @@ TEST(PictureDecoder, DecodesJpegAndRefusesWhatIsNotASafePicture) {
       {"a JPEG head hiding a drawing", bytes({0xFF, 0xD8, 0xFF, 0xC0, 0xC1, 0x11, 0x0C, 0x02, 0x0D, 0x01, 0x32}) +
                                            "<svg<svg width='9'/>", "not a picture"},
       {"a JPEG cut short", jpeg.substr(0, jpeg.size() / 2), "not a picture"},
+      // The PNG reader goes on reading past the end of the bytes it is given, seeing the last
+      // chunk again and again: a PNG must be whole before it gets there.
+      {"a PNG cut inside a chunk's check sum", png.substr(0, 69), "PNG cut short"},
+      {"a PNG chunk longer than the file", png.substr(0, 33) + bytes({0x7f, 0, 0, 0, 't', 'R', 'N', 'S', 0, 0}), "PNG cut short"},
+      {"a PNG without its end chunk", png.substr(0, png.size() - 12), "PNG cut short"},
   };
   for (const auto& c : cases) {
     std::string why;

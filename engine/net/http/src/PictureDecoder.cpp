@@ -47,6 +47,19 @@ void JpegSize(std::string_view b, std::uint32_t& width, std::uint32_t& height) {
   }
 }
 
+// True when the PNG's chunks lie within the bytes, up to its end chunk. The PNG reader behind
+// the decoder reads on past the end of what it was given and may see the same chunk for ever.
+bool PngWhole(std::string_view b) {
+  std::size_t at = 8;
+  while (at + 12 <= b.size()) {
+    const std::uint32_t length = Big32(b, at);
+    if (length > b.size() - at - 12) return false;
+    if (b.substr(at + 4, 4) == "IEND") return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
 // Only the formats pictures are served in, told by their first bytes, and only sizes we
 // would show: the decoder's other loaders and giant canvases are no business of a download.
 std::string CheckHead(std::string_view bytes, bool& png) {
@@ -65,6 +78,7 @@ std::string CheckHead(std::string_view bytes, bool& png) {
   }
   if (width == 0 || height == 0) return "not a picture: no size in its header";
   if (width > kLargestSide || height > kLargestSide) return "picture larger than 4096 pixels on a side";
+  if (png && !PngWhole(bytes)) return "not a picture: PNG cut short";
   return {};
 }
 
