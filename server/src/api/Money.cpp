@@ -149,7 +149,8 @@ Response Api::Credit(const Request& r) {
     if (m.amount == 0) throw Refusal("Nothing to credit");
     const rooms::RoomView t = SeatedRoom(d, m.gameId, self, MatchStartMs());
     if (!tournamentId.empty() && tournamentId != t.tournamentId) throw Refusal("Tournament does not match the room");
-    if (t.settled) throw Refusal("Winnings of this match are already paid");
+    if (t.settled)
+      throw Refusal(rooms::Credited(d, m.gameId) > 0 ? "Winnings of this match are already paid" : "This match is already closed");
     if (!t.Seat(self)->paid) throw Refusal("Entry fee not paid for this room");
     if (t.prize == 0) throw Refusal("This tournament has no prize");
     if (m.amount > t.prize) throw Refusal("Amount exceeds the prize of this match");

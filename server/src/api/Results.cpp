@@ -289,8 +289,8 @@ int Api::SettleClaims(Db& d, const std::string& roomId) {
       LogInfo("claim " + std::to_string(c.id) + " of room " + roomId + " held: " + dec.reason);
       NoticeTo(d, c.player, "Winnings held for review",
                "Your winnings of ₹" + RupeesText(c.amount) + " from match " + roomId + " are held for review: " + dec.reason +
-                   ". They are decided within " + std::to_string(def_.settings.reviewHoldDays) +
-                   " days; a claim not decided by then is void and the match's entry fees go back.");
+                   ". A reviewer decides within " + std::to_string(def_.settings.reviewHoldDays) +
+                   " days; a claim not decided by then is void.");
     }
     Exec(d, "UPDATE claims SET status = ?, reason = ?, decided_at = ? WHERE id = ?", StatusOf(dec.verdict), dec.reason,
          static_cast<long long>(t.now), c.id);

@@ -371,7 +371,9 @@ TEST_F(Fixture, EveryRoomClosesWithItsFeesInAPlayersOrTheHousesAccount) {
       const auto titles = NoticeTitles(a);
       EXPECT_NE(std::find(titles.begin(), titles.end(), cs.noticeA), titles.end()) << cs.noticeA;
     }
-    EXPECT_FALSE(Win(a, "90", room).success()) << "a closed room takes no claim";
+    const Reply late = Win(a, "90", room);
+    EXPECT_FALSE(late.success()) << "a closed room takes no claim";
+    if (cs.changeA == 0 && cs.changeB == 0) EXPECT_EQ(late.error(), "This match is already closed");
     c.PostForm("/api/v1/players/notification/clearall", {}, a.token);
   }
 
