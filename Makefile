@@ -26,9 +26,15 @@ test-build: deps
 	cmake --build $(BUILD_TEST) -j $(JOBS) && \
 	echo "make test: build took $$(( $$(date +%s) - s )) s"
 
+# ctest: one cpu slot per job for the tests that compute, and room beside them for the tests
+# labelled "waits" (real-time matches, mostly idle), which start first.
+CTEST_WAITING ?= 10
 test: test-build
 	@s=$$(date +%s); \
-	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS) && \
+	cd $(BUILD_TEST) && \
+	printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}]}]}\n' $(JOBS) >cpu-slots.json && \
+	ctest --output-on-failure -j $$(( $(JOBS) + $(CTEST_WAITING) )) --resource-spec-file cpu-slots.json \
+	  --timeout 600 $(CTEST_ARGS) && \
 	echo "make test: ctest took $$(( $$(date +%s) - s )) s"
 	@s=$$(date +%s); \
 	$(MAKE) --no-print-directory fuzz && \

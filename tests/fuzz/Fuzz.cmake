@@ -24,6 +24,7 @@ function(vantrelo_fuzz_target name)
     vantrelo_warnings(${name}_replay)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
     set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT 120)
+    vantrelo_test_slots(FALSE ${name}_replay)
   endif()
 endfunction()
 
