@@ -31,15 +31,27 @@ const char* kScreen = R"({
     {"name": "msg", "components": {"text": {"text": "hello"}}}
   ]})";
 
-// The channel's own bounds allow an hour of game or real time per command; a fuzz input may
-// take a moment only.
-void Shorten(json& command) {
-  if (!command.is_object()) return;
-  for (const char* key : {"seconds", "timeout"}) {
-    auto it = command.find(key);
-    if (it != command.end() && it->is_number() && it->get<double>() > 0.2) *it = 0.2;
+// The channel's own bounds allow an hour of game or real time per command, and a wait
+// without "timeout" waits 10 s; a fuzz input may take a moment only, however many lines it has.
+class TimeBudget {
+ public:
+  void Shorten(json& command) {
+    if (!command.is_object()) return;
+    if (command.value("cmd", json()) == "wait" && !command.contains("timeout")) command["timeout"] = 0.2;
+    for (const char* key : {"seconds", "timeout"}) {
+      auto it = command.find(key);
+      if (it == command.end() || !it->is_number()) continue;
+      const double value = it->get<double>();
+      if (!(value > 0)) continue;  // negative, zero and NaN stay: the channel refuses them
+      const double granted = std::min({value, 0.2, left_});
+      *it = granted;
+      left_ -= granted;
+    }
   }
-}
+
+ private:
+  double left_ = 1.0;
+};
 
 }  // namespace
 
@@ -61,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app::control::ControlChannel channel(app, &clock, hooks);
 
   const std::string_view all(reinterpret_cast<const char*>(data), size);
+  TimeBudget budget;
   std::size_t start = 0;
   while (start <= all.size()) {
     const std::size_t end = std::min(all.find('\n', start), all.size());
@@ -71,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (command.is_discarded()) {
       answer = channel.Handle(line);
     } else {
-      Shorten(command);
+      budget.Shorten(command);
       answer = channel.Handle(command);
     }
     // Every answer says whether it worked; a refusal says why.
