@@ -14,6 +14,7 @@
 #include "engine/runtime/App.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Tween.h"
+#include "lobby/AccountSoundButton.h"
 #include "lobby/LowBalanceErrorPanel.h"
 #include "lobby/StartupScreens.h"
 #include "lobby/Tour_Data.h"
@@ -101,7 +102,7 @@ bool ListedUnder(const TournamentData& t, const std::string& gameType, int m) {
 }
 
 MainMenuManager::MainMenuManager(MainMenuDef def)
-    : def_(std::move(def)), record_(lifetime(), {[this] { TopBarDataSet(); }, {}}) {}
+    : def_(std::move(def)), record_(lifetime(), {[this] { TopBarDataSet(); }, [this](bool premium) { ProfileRing(premium); }}) {}
 
 void MainMenuManager::Awake() {
   if (Instance == nullptr) Instance = this;
@@ -125,6 +126,7 @@ void MainMenuManager::OnDestroy() {
 void MainMenuManager::Start() {
   // A match that paused the game left the time scale at 0.
   if (std::abs(app().timeScale() - 1) > 0.1) app().SetTimeScale(1);
+  UpdateUI();
   // A fresh install has no "OpenReffer" yet: it reads 0, so the first lobby start offers the code.
   if (auto* dm = Data(); dm && dm->prefs().GetInt(core::prefkey::kOpenReffer) == 0) {
     OpenPlaceholder("Referral code");
@@ -172,6 +174,7 @@ void MainMenuManager::BindControls() {
   OnClick(root, "tournamentSecondObj/tourRightBtn", [this] { Second_Tournament_Right_ButtonClick(); });
   OnClick(root, "tournamentSecondObj/tourLeftBtn", [this] { Second_Tournament_Left_ButtonClick(); });
   BindModeControls();
+  BindSettingControls();
 }
 
 // --- Header, tabs, wallet ---
@@ -271,6 +274,7 @@ void MainMenuManager::BottomMenuButtons(const std::string& tab) {
     AllPanelOff();
     SetActive(gameObject(), "accountPanel", true);
     UpdateAccountBalance();
+    if (auto* sound = Part<AccountSoundButton>(gameObject(), "accountPanel/AccountSoundButton")) sound->Refresh();
   } else if (tab == "Rewards") {
     AllPanelOff();
     OpenNamed("DailyReward", tab);

@@ -59,8 +59,6 @@ void MainMenuManager::Account_Withdraw_ButtonClick() {
 }
 
 void MainMenuManager::SettingWithdrawals() {
-  ButtonClick();
-  engine::Log().Line("Withdrawals");
   auto* dm = core::DataManager::Instance;
   if (dm == nullptr) return;
   if (dm->playerData.phone.empty()) {

@@ -567,6 +567,11 @@ struct Window::Impl {
           TypeInto([typed = std::string(e.text.text)](const std::string& now) { return now + typed; });
           break;
         case SDL_KEYDOWN:
+          if (focused.get() == nullptr) {
+            const SDL_Keycode k = e.key.keysym.sym;
+            // Letter and space key codes are their own characters.
+            if (k == SDLK_SPACE || (k >= SDLK_a && k <= SDLK_z)) app.input().FeedKey(static_cast<char>(k));
+          }
           if (GameObject* n = focused.get()) {
             auto* f = n->GetComponent<ui::InputField>();
             if (!f) break;

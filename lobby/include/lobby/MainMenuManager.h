@@ -91,6 +91,32 @@ class MainMenuManager : public engine::Behaviour {
   void Account_Setting_ButtonClick();
   void Setting_Back_ButtonClick();
 
+  // --- Settings list and account page (MainMenuSettings.cpp) ---
+  // Entries 1 to 10 of the settings list; any other number does nothing.
+  void Setting_Sub_ButtonClick(int n);
+  // The three switches of the settings list show their settings (0 on, 1 off).
+  void UpdateUI();
+  void ToggleSound();
+  void ToggleVibration();
+  void ToggleTouchEffect();
+  // The store page (DataManager's appLink) in the system browser.
+  void Setting_Update_ButtonClick();
+  void Account_Help_ButtonClick();
+  void GenerateContact();
+  void RankButtonClick();
+  void LanguageSelection();
+  void Account_Edit_ButtonClick();
+  void Account_PlayToUse_ButtonClick();
+  // Shows `shown` and hides it again 2.5 s later; no click sound.
+  void Account_Bottom_Button(engine::GameObject* shown);
+  // The header's ring: the premium one for members, else the ordinary one.
+  void ProfileRing(bool premium);
+  // The page panel with a title and its text (About Us, Fair Play).
+  void GeneratePage(const std::string& title, const std::string& text);
+  // "A" and "S" ask for the online count and the winner feed and only log the answers
+  // (keyboards of development machines).
+  void Update() override;
+
   // Tournaments.
   void GetTournaments();
   void OpenSecondTournament();
@@ -192,6 +218,8 @@ class MainMenuManager : public engine::Behaviour {
  private:
   void BindControls();
   void BindModeControls();
+  void BindSettingControls();
+  void LogAnswerOf(const std::string& path);
   void RuleScreenShow();
   void SelectTab(const std::string& name);
   void GetNotifications();

@@ -37,7 +37,7 @@
 #include "realtime/SocketIOChannel.h"
 #include "realtime/TestSocketIO.h"
 #include "server/Service.h"
-#include "testsupport/PumpUntil.h"
+#include "testsupport/LobbyClient.h"
 
 namespace lobby {
 namespace {
@@ -53,7 +53,7 @@ struct Tournament {
   double minutes = 3;  // match length
 };
 
-class Road : public ::testing::Test {
+class Road : public ::testing::Test, protected testsupport::LobbyClient {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("vantrelo-road-" + std::to_string(::getpid()) + "-" +
@@ -74,8 +74,7 @@ class Road : public ::testing::Test {
     std::ofstream(names) << R"({"Muslim":["Aamir"],"Christian":["Joseph"],"hindu":["Ravi"],"Marathi":["Sai"],"Tamil":["Arun"],"Bengali":["Bappa"]})";
   }
   void TearDown() override {
-    app.reset();
-    http.reset();
+    CloseClient();
     if (service) service->Stop();
     fs::remove_all(dir);
   }
@@ -111,33 +110,18 @@ class Road : public ::testing::Test {
   }
 
   void StartClient() {
-    app = std::make_unique<engine::App>(clock);
-    http = std::make_unique<engine::HttpClient>(app->mainQueue());
-    os = std::make_unique<engine::RecordingOsServices>(app->mainQueue());
-    LobbyScreensDef def;
-    def.layouts = &layouts;
-    def.os = os.get();
-    def.longLived = [this](engine::App& a) {
-      if (core::DataManager::Instance == nullptr) {
-        core::DataManagerDef d;
-        d.prefs = &prefs;
-        d.http = http.get();
-        d.url = url;
-        a.CreateObject("DataManager")->AddComponent<core::DataManager>(d);
-        engine::GameObject* wait = a.CreateObject("WaitPanelManager");
-        wait->CreateChild("panelObj")->SetActive(false);
-        wait->AddComponent<core::WaitPanelManager>();
-      }
-      // The computer players' draws are the run's own; a test may fix the coin toss.
+    MakeApp();
+    // The computer players' draws are the run's own; a test may fix the coin toss.
+    moreLongLived = [this](engine::App& a) {
       realtime::CreateRealtimeObjects(a, {url, os.get(), dir, [this](int lo, int hi) {
                                             if (lo == 0 && hi == 1 && toss >= 0) return toss;
                                             return std::uniform_int_distribution<int>(lo, hi)(draws);
                                           }});
     };
+    LobbyScreensDef def = ScreensDef();
     def.stateLookupUrl = url + "/sandbox/geo";
     def.rooms = RealtimeRoomPort();
     // The schedule itself is the service's: its "join" answer carries the room's waiting time.
-    def.secondsOfDay = [] { return 12 * 3600; };
     RegisterLobbyScreens(*app, def);
     // The match screen as the program makes it: settings from the long-lived objects, messages
     // through the run's connection, the result panel over it.
@@ -156,43 +140,6 @@ class Road : public ::testing::Test {
     channel->OnStatus(realtime::ChannelStatus::Open, lifetime, [this](const std::string&) { connected = true; });
   }
 
-  void Frame(double step = 1.0 / 60) {
-    clock.Advance(step);
-    app->Frame();
-  }
-  // Frames until done, for at most `seconds` of real time; `step` is the game time of a frame
-  // (0 holds every game clock while answers arrive).
-  bool Until(const std::function<bool()>& done, double seconds = 10, double step = 1.0 / 60) {
-    return testsupport::PumpUntil([&] { Frame(step); }, done, seconds);
-  }
-  void Frames(double gameSeconds) {
-    for (double t = 0; t < gameSeconds; t += 1.0 / 60) Frame();
-  }
-  engine::GameObject* Node(const std::string& path) { return app->Find(path); }
-  bool Active(const std::string& path) {
-    auto* n = Node(path);
-    return n && n->activeInHierarchy();
-  }
-  std::string Shown(const std::string& path) {
-    auto* n = Node(path);
-    if (!n) return "<missing " + path + ">";
-    if (auto* t = n->GetComponent<engine::ui::Text>()) return t->text;
-    return "<no text>";
-  }
-  void Press(const std::string& path) {
-    auto* n = Node(path);
-    ASSERT_NE(n, nullptr) << path;
-    auto* b = n->GetComponent<engine::ui::Button>();
-    ASSERT_NE(b, nullptr) << path;
-    bool pressed = false;
-    app->Call([&] { pressed = b->Press(); });
-    ASSERT_TRUE(pressed) << path << " could not be pressed";
-  }
-  void Type(const std::string& path, const std::string& text) {
-    auto* f = Node(path) ? Node(path)->GetComponent<engine::ui::InputField>() : nullptr;
-    ASSERT_NE(f, nullptr) << path;
-    app->Call([&] { f->Type(text); });
-  }
   // Blocking GET through the client's own HTTP client, pumping frames meanwhile.
   nlohmann::json Get(const std::string& path, const std::string& token = {}) {
     engine::HttpRequest r = engine::HttpRequest::Get(url + path);
@@ -207,7 +154,6 @@ class Road : public ::testing::Test {
   static std::string Num(const nlohmann::json& v) {
     return v.is_number() ? contract::DoubleText(v.get<double>()) : v.is_string() ? v.get<std::string>() : "";
   }
-  core::DataManager& dm() { return *core::DataManager::Instance; }
 
   // Studio logo, splash, phone sign-in with code and passcode, up to the lobby.
   void SignInToLobby(const std::string& phone) {
@@ -308,13 +254,6 @@ class Road : public ::testing::Test {
 
   fs::path dir, names;
   std::unique_ptr<server::Service> service;
-  std::string url;
-  engine::ManualClock clock;
-  engine::MemoryPreferenceStore prefs;
-  engine::ui::LayoutLibrary layouts;
-  std::unique_ptr<engine::App> app;
-  std::unique_ptr<engine::HttpClient> http;
-  std::unique_ptr<engine::RecordingOsServices> os;
   engine::Lifetime lifetime;
   bool connected = false;
   int toss = -1;  // the computer player's coin toss; -1: drawn

@@ -29,13 +29,13 @@
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenuManager.h"
 #include "server/Service.h"
-#include "testsupport/PumpUntil.h"
+#include "testsupport/LobbyClient.h"
 
 namespace playertest {
 
 namespace fs = std::filesystem;
 
-class LobbyFixture : public ::testing::Test {
+class LobbyFixture : public ::testing::Test, protected testsupport::LobbyClient {
  protected:
   // Starts the service on a fresh file; `prepare` may write rows before it listens.
   void StartService(const std::function<void(SQLite::Database&)>& prepare = {}) {
@@ -56,8 +56,7 @@ class LobbyFixture : public ::testing::Test {
     url = service->BaseUrl();
   }
   void TearDown() override {
-    http.reset();  // no answer may arrive while the objects go
-    app.reset();
+    CloseClient();
     if (service) service->Stop();
     fs::remove_all(dir);
   }
@@ -66,11 +65,7 @@ class LobbyFixture : public ::testing::Test {
   void SignIn(const std::string& phone) {
     account = roomscenario::SignIn(url, "91" + phone);
     ASSERT_FALSE(account.token.empty());
-    prefs.SetString("token", account.token);
-    prefs.SetString("playerId", account.playerId);
-    prefs.SetString("mobilenumber", phone);
-    prefs.SetString("LoginValue", "Y");
-    prefs.SetInt("OpenReffer", 1);
+    SignedInDevice(account.token, account.playerId, phone);
   }
 
   // The lobby with `panels`, its record and its first answers in.
@@ -78,21 +73,8 @@ class LobbyFixture : public ::testing::Test {
     MakeApp();
     LoadLobby(std::move(panels));
   }
-  void MakeApp() {
-    app = std::make_unique<engine::App>(clock);
-    http = std::make_unique<engine::HttpClient>(app->mainQueue());
-    os = std::make_unique<engine::RecordingOsServices>(app->mainQueue());
-  }
   void LoadLobby(lobby::LobbyPanels panels) {
-    lobby::LobbyScreensDef def;
-    def.layouts = &layouts;
-    def.os = os.get();
-    def.longLived = [this](engine::App& a) {
-      if (core::DataManager::Instance != nullptr) return;
-      core::DataManagerDef d;
-      d.prefs = &prefs;
-      d.http = http.get();
-      d.url = url;
+    tuneData = [](core::DataManagerDef& d) {
       d.avatarFolder = engine::ui::AssetDir() / "Avatar";
       // Avatars by name: what is drawn does not matter here, which one is shown does.
       d.loadPicture = [](const fs::path& file) {
@@ -100,86 +82,34 @@ class LobbyFixture : public ::testing::Test {
         s->name = file.stem().string();
         return engine::SpriteRef(s);
       };
-      a.CreateObject("DataManager")->AddComponent<core::DataManager>(d);
-      engine::GameObject* wait = a.CreateObject("WaitPanelManager");
-      wait->CreateChild("panelObj")->SetActive(false);
-      wait->AddComponent<core::WaitPanelManager>();
     };
+    lobby::LobbyScreensDef def = ScreensDef();
     def.panels = std::move(panels);
-    def.secondsOfDay = [] { return 12 * 3600; };
     lobby::RegisterLobbyScreens(*app, def);
     app->LoadScene("Main");
     ASSERT_TRUE(Until([&] { return !dm().playerData._id.empty() && Settled(); }));
   }
 
-  void Frame(double step = 1.0 / 60) {
-    clock.Advance(step);
-    app->Frame();
-  }
   // Frames until done, for at most `seconds` of real time; the game clock stands still.
-  bool Until(const std::function<bool()>& done, double seconds = 10) {
-    return testsupport::PumpUntil([&] { Frame(0); }, done, seconds);
-  }
-  bool Settled() { return http->InFlight() == 0 && app->mainQueue().Pending() == 0; }
+  bool Until(const std::function<bool()>& done, double seconds = 10) { return LobbyClient::Until(done, seconds, 0); }
   // Frames until every request has its answer handled.
   void Settle() { ASSERT_TRUE(Until([&] { return Settled(); })); }
-  void Frames(double gameSeconds) {
-    for (double t = 0; t < gameSeconds; t += 1.0 / 60) Frame();
-  }
-
-  engine::GameObject* Node(const std::string& path) { return app->Find(path); }
-  bool Active(const std::string& path) {
-    auto* n = Node(path);
-    return n && n->activeInHierarchy();
-  }
-  std::string Shown(const std::string& path) {
-    auto* n = Node(path);
-    if (!n) return "<missing " + path + ">";
-    if (auto* t = n->GetComponent<engine::ui::Text>()) return t->text;
-    return "<no text>";
-  }
-  void Press(const std::string& path) {
-    auto* n = Node(path);
-    ASSERT_NE(n, nullptr) << path;
-    auto* b = n->GetComponent<engine::ui::Button>();
-    ASSERT_NE(b, nullptr) << path;
-    bool pressed = false;
-    app->Call([&] { pressed = b->Press(); });
-    ASSERT_TRUE(pressed) << path << " could not be pressed";
-  }
-  void Type(const std::string& path, const std::string& text) {
-    auto* f = Node(path) ? Node(path)->GetComponent<engine::ui::InputField>() : nullptr;
-    ASSERT_NE(f, nullptr) << path;
-    app->Call([&] { f->SetText(text); });
-  }
   void Choose(const std::string& path, int option) {
     auto* d = Node(path) ? Node(path)->GetComponent<engine::ui::Dropdown>() : nullptr;
     ASSERT_NE(d, nullptr) << path;
     app->Call([&] { d->SetValue(option); });
-  }
-  std::string Typed(const std::string& path) {
-    auto* f = Node(path) ? Node(path)->GetComponent<engine::ui::InputField>() : nullptr;
-    return f ? f->text() : "<missing " + path + ">";
   }
 
   // The service's own view of this player.
   nlohmann::json Profile() { return roomscenario::HttpGet(url + "/api/v1/players/profile", account.token).body["data"]; }
   nlohmann::json GetJson(const std::string& path) { return roomscenario::HttpGet(url + path, account.token).body; }
 
-  core::DataManager& dm() { return *core::DataManager::Instance; }
   lobby::MainMenuManager& menu() { return *lobby::MainMenuManager::Instance; }
 
   fs::path dir;
   std::unique_ptr<server::Service> service;
   std::atomic<std::int64_t> serviceNow{1798156800000};  // 2026-12-25T00:00:00Z
-  std::string url;
   roomscenario::Account account;
-  engine::ManualClock clock;
-  engine::MemoryPreferenceStore prefs;
-  engine::ui::LayoutLibrary layouts;
-  std::unique_ptr<engine::App> app;
-  std::unique_ptr<engine::HttpClient> http;
-  std::unique_ptr<engine::RecordingOsServices> os;
 };
 
 }  // namespace playertest

@@ -148,7 +148,7 @@ TEST_F(Deposits, ConfirmationOnReturnShowsTheOutcomeOfEachPayment) {
   Type(std::string(kAddCashPanel) + "depositPage/rupeeView/customAmount", "99.9");
   before = OpenedCount();
   Press(std::string(kAddCashPanel) + "depositPage/rupeeView/AddCash_Custom_ButtonClick");
-  EXPECT_EQ(Field(std::string(kAddCashPanel) + "depositPage/rupeeView/customAmount"), "");
+  EXPECT_EQ(Typed(std::string(kAddCashPanel) + "depositPage/rupeeView/customAmount"), "");
   // A upi: link has nothing to open it on a desktop: its code to scan, the address beside it.
   const std::string code = "Main/parentObj/UpiCodePanel";
   ASSERT_TRUE(Until([&] { return Node(code) != nullptr; }));
@@ -272,7 +272,7 @@ TEST_F(Deposits, ManualTransferReferenceWaitsForItsApproval) {
   Press(form + "SubmitTransIdButton");
   ASSERT_TRUE(Until([&] { return !Shown(std::string(kTab) + "transInfoTxt").empty(); }));
   EXPECT_EQ(Shown(std::string(kTab) + "transInfoTxt"), "Transaction Success Money will be reflected in your wallet soon");
-  EXPECT_EQ(Field(form + "transIdInput"), "");
+  EXPECT_EQ(Typed(form + "transIdInput"), "");
   EXPECT_TRUE(Active(std::string(kTab) + "paymentModePanel/completionPopup"));
   Frames(1.6);
   EXPECT_FALSE(Active(std::string(kTab) + "paymentModePanel")) << "the mode panel closes after the popup";

@@ -90,7 +90,7 @@ TEST_F(Kyc, EachDocumentFromNotSubmittedThroughProcessingToVerified) {
   // Typed in lower case, upper-cased as typed and accepted.
   Type(Page("pan") + "NameInput", "Asha Rao");
   Type(Page("pan") + "NumberInput", "abcde1234f");
-  EXPECT_EQ(Field(Page("pan") + "NumberInput"), "ABCDE1234F");
+  EXPECT_EQ(Typed(Page("pan") + "NumberInput"), "ABCDE1234F");
   Press(Page("pan") + "VerifyButton");
   EXPECT_EQ(Message(), "PAN verification successful!");
   ASSERT_TRUE(Until([&] { return State("pan") == kReview; }));
@@ -119,8 +119,8 @@ TEST_F(Kyc, EachDocumentFromNotSubmittedThroughProcessingToVerified) {
   // Opened again: what this device sent is under review, with the fields as typed.
   Open();
   ASSERT_TRUE(Until([&] { return State("pan") == kReview && State("aadhar") == kReview; }));
-  EXPECT_EQ(Field(Page("pan") + "NumberInput"), "ABCDE1234F");
-  EXPECT_EQ(Field(Page("aadhar") + "NameInput"), "Asha Rao");
+  EXPECT_EQ(Typed(Page("pan") + "NumberInput"), "ABCDE1234F");
+  EXPECT_EQ(Typed(Page("aadhar") + "NameInput"), "Asha Rao");
   Close();
 
   // The service verifies the PAN only.
@@ -137,7 +137,7 @@ TEST_F(Kyc, EachDocumentFromNotSubmittedThroughProcessingToVerified) {
     prefs.DeleteKey(key);
   Open();
   ASSERT_TRUE(Until([&] { return State("pan") == kVerified; }));
-  EXPECT_EQ(Field(Page("pan") + "NumberInput"), "");
+  EXPECT_EQ(Typed(Page("pan") + "NumberInput"), "");
   ASSERT_TRUE(Until([&] { return State("aadhar") == kNotSubmitted; }));
   Close();
   ASSERT_TRUE(service().PostForm("/dev/kyc/verify?playerId=" + player.id + "&doc=aadhaar", {}).success());

@@ -29,11 +29,11 @@
 #include "realtime/RealtimeObjects.h"
 #include "render/QrCode.h"
 #include "realtime/SocketIOChannel.h"
-#include "testsupport/PumpUntil.h"
+#include "testsupport/LobbyClient.h"
 
 namespace wallet {
 
-class WalletTest : public ::testing::Test {
+class WalletTest : public ::testing::Test, protected testsupport::LobbyClient {
  protected:
   void SetUp() override {
     // Dates are shown in local time; the test reads them in UTC.
@@ -49,8 +49,7 @@ class WalletTest : public ::testing::Test {
     url = s->service().BaseUrl();
   }
   void TearDown() override {
-    app.reset();
-    http.reset();
+    CloseClient();
     ExpectLedgerBalances();
     s.reset();
   }
@@ -59,33 +58,14 @@ class WalletTest : public ::testing::Test {
   void OpenLobby(const std::string& phone) {
     player = s->SignUp("91" + phone);
     ASSERT_FALSE(player.token.empty());
-    prefs.SetString("token", player.token);
-    prefs.SetString("playerId", player.id);
-    prefs.SetString("mobilenumber", phone);
-    prefs.SetString("LoginValue", "Y");
-    prefs.SetInt("OpenReffer", 1);  // the referral code was offered on an earlier start
-    app = std::make_unique<engine::App>(clock);
-    http = std::make_unique<engine::HttpClient>(app->mainQueue());
-    os = std::make_unique<engine::RecordingOsServices>(app->mainQueue());
-    lobby::LobbyScreensDef def;
-    def.layouts = &layouts;
-    def.os = os.get();
-    def.longLived = [this](engine::App& a) {
-      if (core::DataManager::Instance == nullptr) {
-        core::DataManagerDef d;
-        d.prefs = &prefs;
-        d.http = http.get();
-        d.url = url;
-        a.CreateObject("DataManager")->AddComponent<core::DataManager>(d);
-        engine::GameObject* wait = a.CreateObject("WaitPanelManager");
-        wait->CreateChild("panelObj")->SetActive(false);
-        wait->AddComponent<core::WaitPanelManager>();
-      }
+    SignedInDevice(player.token, player.id, phone);
+    MakeApp();
+    moreLongLived = [this](engine::App& a) {
       if (withRealtime) realtime::CreateRealtimeObjects(a, {url, os.get(), std::filesystem::temp_directory_path()});
     };
+    lobby::LobbyScreensDef def = ScreensDef();
     def.rooms = lobby::RealtimeRoomPort();
     def.qrCode = [](const std::string& address) { return render::QrCodeSprite(address); };
-    def.secondsOfDay = [] { return 12 * 3600; };
     lobby::RegisterLobbyScreens(*app, def);
     app->LoadScene("Main");
     if (withRealtime) {
@@ -98,53 +78,6 @@ class WalletTest : public ::testing::Test {
     }
     ASSERT_TRUE(Until([&] { return !dm().playerData.balance.empty(); })) << "the lobby never had the record";
   }
-
-  void Frame(double step = 1.0 / 60) {
-    clock.Advance(step);
-    app->Frame();
-  }
-  // Bounded generously: a loaded machine answers late, and a late answer is not a fault here.
-  bool Until(const std::function<bool()>& done, double seconds = 30) {
-    return testsupport::PumpUntil([&] { Frame(); }, done, seconds);
-  }
-  void Frames(double gameSeconds) {
-    for (double t = 0; t < gameSeconds; t += 1.0 / 60) Frame();
-  }
-  engine::GameObject* Node(const std::string& path) { return app->Find(path); }
-  bool Active(const std::string& path) {
-    auto* n = Node(path);
-    return n && n->activeInHierarchy();
-  }
-  std::string Shown(const std::string& path) {
-    auto* n = Node(path);
-    if (!n) return "<missing " + path + ">";
-    if (auto* t = n->GetComponent<engine::ui::Text>()) return t->text;
-    return "<no text>";
-  }
-  void Press(const std::string& path) {
-    auto* n = Node(path);
-    ASSERT_NE(n, nullptr) << path;
-    auto* b = n->GetComponent<engine::ui::Button>();
-    ASSERT_NE(b, nullptr) << path;
-    bool pressed = false;
-    app->Call([&] { pressed = b->Press(); });
-    ASSERT_TRUE(pressed) << path << " could not be pressed";
-  }
-  bool Pressable(const std::string& path) {
-    auto* n = Node(path);
-    auto* b = n ? n->GetComponent<engine::ui::Button>() : nullptr;
-    return b && b->CanPress();
-  }
-  void Type(const std::string& path, const std::string& text) {
-    auto* f = Node(path) ? Node(path)->GetComponent<engine::ui::InputField>() : nullptr;
-    ASSERT_NE(f, nullptr) << path;
-    app->Call([&] { f->Type(text); });
-  }
-  std::string Field(const std::string& path) {
-    auto* f = Node(path) ? Node(path)->GetComponent<engine::ui::InputField>() : nullptr;
-    return f ? f->text() : "<missing " + path + ">";
-  }
-  core::DataManager& dm() { return *core::DataManager::Instance; }
   lobby::MainMenuManager& menu() { return *lobby::MainMenuManager::Instance; }
 
   // The service as another party sees it (dev endpoints, a second device).
@@ -188,14 +121,7 @@ class WalletTest : public ::testing::Test {
   bool connected = false;
   engine::Lifetime lifetime;
   std::unique_ptr<kit::Running> s;
-  std::string url;
   kit::Player player;
-  engine::ManualClock clock;
-  engine::MemoryPreferenceStore prefs;
-  engine::ui::LayoutLibrary layouts;
-  std::unique_ptr<engine::App> app;
-  std::unique_ptr<engine::HttpClient> http;
-  std::unique_ptr<engine::RecordingOsServices> os;
 };
 
 }  // namespace wallet

@@ -109,7 +109,7 @@ TEST_F(Withdrawals, EveryFormCheckStopsWithItsMessageAndSendsNothing) {
   Try({1, {{"upiamount", "7"}, {"address", "asha@okbank"}}});
   Press(kForms + "upiForm/Close_UPI_Dialog");
   Press(kForms + "basicPage/FirstDialogBtn1");
-  EXPECT_EQ(Field(kForms + "upiForm/upiamount"), "");
+  EXPECT_EQ(Typed(kForms + "upiForm/upiamount"), "");
   EXPECT_EQ(Shown(kForms + "upiForm/UPImsg"), "");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM withdrawals"), 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM payout_details"), 0);
@@ -265,7 +265,7 @@ TEST_F(Withdrawals, WaysInAskForTheKycOrTheWinningsFirst) {
   // The settings list's way: winnings of 18 show its notice for 1.75 s; 25 or more open the
   // panel whatever the KYC.
   Press("Main/accountPanel/Account_Setting_ButtonClick");
-  app->Call([&] { menu().SettingWithdrawals(); });
+  Press("Main/settingPanel/Setting_Sub_ButtonClick/3");
   EXPECT_TRUE(Active("Main/settingPanel/settingError"));
   EXPECT_EQ(Node(kWithdrawPanel), nullptr);
   Frames(1.6);
@@ -275,7 +275,7 @@ TEST_F(Withdrawals, WaysInAskForTheKycOrTheWinningsFirst) {
   WinMatch("room-wd4");
   Refresh();
   ASSERT_TRUE(Until([&] { return contract::ParseNumber(dm().playerData.winings) == 36.0; }));
-  app->Call([&] { menu().SettingWithdrawals(); });
+  Press("Main/settingPanel/Setting_Sub_ButtonClick/3");
   EXPECT_TRUE(Active(kWithdrawPanel));
 }
 

@@ -25,11 +25,25 @@ struct PointerEvent {
 // The primary pointer (first finger or left button) as seen during one frame.
 class Input {
  public:
-  Input() { queued_.reserve(16); }
+  Input() {
+    queued_.reserve(16);
+    keysQueued_.reserve(8);
+    keys_.reserve(8);
+  }
 
   // Queues an event for the next frame. Main thread; any time (also inside a frame:
   // it then counts for the frame after).
   void Feed(const PointerEvent& event) { queued_.push_back(event); }
+
+  // Queues a key press (its character, lower case) for the next frame; keys typed into an
+  // input field are not fed here. Main thread.
+  void FeedKey(char key) { keysQueued_.push_back(key); }
+  // True in the frame `key` was pressed.
+  bool KeyPressed(char key) const {
+    for (char k : keys_)
+      if (k == key) return true;
+    return false;
+  }
 
   // True in the frame the primary pointer went down / came up; held while it is down.
   bool PrimaryDown() const { return down_; }
@@ -49,6 +63,8 @@ class Input {
     down_ = up_ = false;
     for (const auto& e : queued_) Apply(e);
     queued_.clear();
+    keys_.swap(keysQueued_);
+    keysQueued_.clear();
   }
 
  private:
@@ -70,6 +86,7 @@ class Input {
   }
 
   std::vector<PointerEvent> queued_;
+  std::vector<char> keysQueued_, keys_;
   bool down_ = false, held_ = false, up_ = false;
   Vec2 screen_, world_;
   std::function<Vec2(Vec2)> screenToWorld_, worldToScreen_;

@@ -1,0 +1,27 @@
+// The page panel.
+#include "lobby/PagePanel.h"
+
+#include "lobby/MainMenuManager.h"
+#include "lobby/UiBinding.h"
+
+namespace lobby {
+
+void PagePanel::Awake() {
+  OnClick(gameObject(), "BackButtonClick", [this] { BackButtonClick(); });
+}
+
+void PagePanel::SetText(const std::string& title, const std::string& text) {
+  lobby::SetText(gameObject(), "titleTxt", title);
+  lobby::SetText(gameObject(), "box/middleTxt", text);
+}
+
+void PagePanel::BackButtonClick() {
+  ButtonClick();
+  if (auto* menu = MainMenuManager::Instance) {
+    menu->ClosePanel(gameObject());  // leaves the list, refreshes the header
+    return;
+  }
+  engine::Destroy(gameObject());
+}
+
+}  // namespace lobby
