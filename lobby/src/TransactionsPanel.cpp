@@ -8,6 +8,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "lobby/MainMenuManager.h"
+#include "lobby/RowList.h"
 #include "lobby/UiBinding.h"
 
 namespace lobby {
@@ -30,8 +31,7 @@ void TransactionsPanel::Awake() {
   OnClick(root, "BackButtonClick", [this] { BackButtonClick(); });
   transactionListStores.clear();
   rows.clear();
-  SetText(root, "messageTxt", "Please Wait...");
-  SetActive(root, "scrollObj", false);
+  ShowRowsWaiting(root, "messageTxt", "scrollObj");
   GetTrans();
 }
 
@@ -40,27 +40,11 @@ void TransactionsPanel::OnDestroy() {
 }
 
 void TransactionsPanel::GetTrans() {
-  auto* dm = core::DataManager::Instance;
-  if (dm == nullptr || !dm->hasBackend()) return;
-  dm->backend().Send(core::BackendRequest::Get("/api/v1/transactions/player"), lifetime(),
-                     [this](const core::BackendAnswer& a) {
-                       if (a.transportError) {
-                         engine::Log().Line(a.errorText);
-                         return;
-                       }
-                       Fill(a.envelope);
-                     });
+  FetchRows(lifetime(), "/api/v1/transactions/player", [this](const nlohmann::json& answer) { Fill(answer); });
 }
 
 void TransactionsPanel::Fill(const nlohmann::json& answer) {
-  auto* root = gameObject();
-  if (!answer.is_object() || answer.empty()) {
-    SetText(root, "messageTxt", "No Tickets avaliable");
-    SetActive(root, "scrollObj", false);
-    return;
-  }
-  SetText(root, "messageTxt", "");
-  SetActive(root, "scrollObj", true);
+  if (!ShowRowsAnswer(gameObject(), answer, "messageTxt", "scrollObj", "No Tickets avaliable")) return;
   const auto data = answer.find("data");
   const auto entries = ParseTransactionList(data != answer.end() ? *data : nlohmann::json());
   int position = 0;
@@ -121,11 +105,9 @@ void TransactionsPanel::RefreshList(int tab) {
     if (!on) continue;
     ++shown;
     if (auto* t = ChildText(r.row, 0)) t->text = std::to_string(shown);
-    // Rows hang from the top of the list, one under the other.
-    r.row->rect.anchorMin = r.row->rect.anchorMax = {0.5f, 1};
-    r.row->rect.anchoredPosition = {0, -kRowStep * (static_cast<float>(shown) - 0.5f)};
+    PlaceRow(r.row, shown, kRowStep);
   }
-  if (auto* content = gameObject()->Find(kContent)) content->rect.size.y = kRowStep * static_cast<float>(shown);
+  FitRows(gameObject()->Find(kContent), shown, kRowStep);
   if (auto* lines = gameObject()->Find("filterLineObj"))
     for (std::size_t i = 0; i < lines->childCount(); ++i) {
       auto* t = lines->GetChild(i);

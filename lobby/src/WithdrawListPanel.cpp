@@ -4,6 +4,7 @@
 #include "core/DataManager.h"
 #include "engine/log/DebugLog.h"
 #include "lobby/MainMenuManager.h"
+#include "lobby/RowList.h"
 #include "lobby/UiBinding.h"
 
 namespace lobby {
@@ -16,8 +17,7 @@ void WithdrawListPanel::Awake() {
   Instance = this;
   OnClick(gameObject(), "BackButtonClick", [this] { BackButtonClick(); });
   transactionListStores.clear();
-  SetText(gameObject(), "messageTxt", "Please Wait...");
-  SetActive(gameObject(), "scrollObj", false);
+  ShowRowsWaiting(gameObject(), "messageTxt", "scrollObj");
   GetTran();
 }
 
@@ -26,27 +26,12 @@ void WithdrawListPanel::OnDestroy() {
 }
 
 void WithdrawListPanel::GetTran() {
-  auto* dm = core::DataManager::Instance;
-  if (dm == nullptr || !dm->hasBackend()) return;
-  dm->backend().Send(core::BackendRequest::Get("/api/v1/transactions/player"), lifetime(),
-                     [this](const core::BackendAnswer& a) {
-                       if (a.transportError) {
-                         engine::Log().Line(a.errorText);
-                         return;
-                       }
-                       Fill(a.envelope);
-                     });
+  FetchRows(lifetime(), "/api/v1/transactions/player", [this](const nlohmann::json& answer) { Fill(answer); });
 }
 
 void WithdrawListPanel::Fill(const nlohmann::json& answer) {
   auto* root = gameObject();
-  if (!answer.is_object() || answer.empty()) {
-    SetText(root, "messageTxt", "No Tickets avaliable");
-    SetActive(root, "scrollObj", false);
-    return;
-  }
-  SetText(root, "messageTxt", "");
-  SetActive(root, "scrollObj", true);
+  if (!ShowRowsAnswer(root, answer, "messageTxt", "scrollObj", "No Tickets avaliable")) return;
   auto* content = root->Find(kListContent);
   const auto data = answer.find("data");
   int shown = 0;
@@ -56,14 +41,13 @@ void WithdrawListPanel::Fill(const nlohmann::json& answer) {
     auto* row = layouts_->Instantiate("panels/WithdrawRow", content);
     if (row == nullptr) continue;
     row->SetName("row" + std::to_string(++shown));
-    row->rect.anchorMin = row->rect.anchorMax = {0.5f, 1};
-    row->rect.anchoredPosition = {0, -kRowStep * (static_cast<float>(shown) - 0.5f)};
+    PlaceRow(row, shown, kRowStep);
     SetText(row, "date", ShortDateText(e.createdAt));
     SetText(row, "amount", "\xE2\x82\xB9" + StripQuotes(e.amount));
     SetText(row, "note", StripQuotes(e.note));
     SetText(row, "status", StripQuotes(e.paymentStatus));
   }
-  if (content != nullptr) content->rect.size.y = kRowStep * static_cast<float>(shown);
+  FitRows(content, shown, kRowStep);
 }
 
 void WithdrawListPanel::BackButtonClick() {

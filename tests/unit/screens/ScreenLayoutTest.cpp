@@ -16,6 +16,7 @@
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
 #include "core/CoreObjects.h"
+#include "core/BuildContent.h"
 #include "core/DataManager.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/os/RecordingOsServices.h"
@@ -586,6 +587,13 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
       s.Frames(1);
       CheckLobbyPanels(s, faults);
+      // The page panel with the longest of the build's pages.
+      core::LoadHelpAndPages(*core::DataManager::Instance, engine::ui::AssetDir());
+      menu->Setting_Sub_ButtonClick(8);
+      s.Frames(1);
+      s.CheckPanels("Main/page", "Main/parentObj/PagePanel", faults);
+      while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+      s.Frames(1);
       // Deposits: the tab with its payment-mode panel, the overlay panel, the coupon entry, the
       // premium screen, the UPI code, the result popup and the processing notices.
       menu->BottomMenuButtons("AddCash");

@@ -1,0 +1,246 @@
+// The lobby's settings list, its switches, the wallet tab's smaller buttons, the header ring and
+// sign-out, against the reference service's own records.
+#include <gtest/gtest.h>
+
+#include "LobbyFixture.h"
+#include "core/BuildContent.h"
+#include "core/PrefKeys.h"
+#include "engine/log/DebugLog.h"
+#include "lobby/StartupScreens.h"
+
+namespace playertest {
+namespace {
+
+constexpr const char* kSettings = "Main/settingPanel/";
+constexpr const char* kSwitches = "Main/settingPanel/settingSwitches/";
+
+class Shell : public LobbyFixture {
+ protected:
+  void Open(const std::function<void(SQLite::Database&)>& prepare = {}) {
+    StartService(prepare);
+    SignIn("9811100021");
+    OpenLobby({});
+    core::LoadHelpAndPages(dm(), engine::ui::AssetDir());
+  }
+  std::string SpriteOf(const std::string& path) {
+    auto* img = Node(path) ? Node(path)->GetComponent<engine::ui::Image>() : nullptr;
+    return img && img->sprite ? img->sprite->name : "<none>";
+  }
+  // The settings list as the player reaches it: the wallet tab, then its Settings button.
+  void OpenSettings() {
+    Press("Main/bottomPanel/Wallet");
+    Press("Main/accountPanel/Account_Setting_ButtonClick");
+  }
+  std::string TopPanel() { return menu().screenObj.empty() ? "" : menu().screenObj.back()->name(); }
+  void CloseAll() {
+    while (!menu().screenObj.empty()) {
+      auto* top = menu().screenObj.back();
+      if (top == Node("Main/settingPanel")) break;
+      app->Call([&] { menu().ClosePanel(top); });
+    }
+    Frame();
+  }
+};
+
+TEST_F(Shell, EachSettingsEntryOpensItsPanelAndOthersOpenNothing) {
+  Open();
+  OpenSettings();
+  ASSERT_TRUE(Active("Main/settingPanel"));
+  ASSERT_EQ(TopPanel(), "settingPanel");
+  struct Case {
+    int n;
+    const char* panel;   // the panel on top of the overlay list afterwards
+    const char* title;   // its title where it has one
+  };
+  const Case cases[] = {{1, "AddCashPanel", nullptr},         {2, "TransactionsPanel", nullptr},
+                        {4, "Placeholder", "Help Center"},    {5, "Placeholder", "My Reported Issue"},
+                        {6, "PagePanel", "About Us"},         {7, "Placeholder", "Contact Us"},
+                        {8, "PagePanel", "Fair Play"},        {9, "Placeholder", "Social"},
+                        {10, "KYCVerification", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    Press(std::string(kSettings) + "Setting_Sub_ButtonClick/" + std::to_string(c.n));
+    Frame();
+    ASSERT_EQ(TopPanel(), c.panel);
+    const std::string top = std::string("Main/parentObj/") + c.panel + "/";
+    if (c.title && std::string(c.panel) == "PagePanel") {
+      EXPECT_EQ(Shown(top + "titleTxt"), c.title);
+      // The page shows the build's text for it, whole.
+      const std::string& text = c.n == 6 ? dm().aboutUsValue2 : dm().pasaFairValue1;
+      EXPECT_FALSE(text.empty());
+      EXPECT_EQ(Shown(top + "box/middleTxt"), text);
+      Press(top + "BackButtonClick");
+      Frame();
+      EXPECT_EQ(TopPanel(), "settingPanel") << "the page's back button closes it";
+    } else if (c.title) {
+      EXPECT_EQ(Shown(top + "title"), c.title);
+    }
+    CloseAll();
+  }
+  // Entry 3 with no winnings: the list's own notice, for 1.75 s.
+  Press(std::string(kSettings) + "Setting_Sub_ButtonClick/3");
+  EXPECT_EQ(TopPanel(), "settingPanel");
+  EXPECT_TRUE(Active(std::string(kSettings) + "settingError"));
+  Frames(1.8);
+  EXPECT_FALSE(Active(std::string(kSettings) + "settingError"));
+  // Numbers outside the list do nothing.
+  for (int n : {0, 11, -1}) {
+    app->Call([&] { menu().Setting_Sub_ButtonClick(n); });
+    EXPECT_EQ(TopPanel(), "settingPanel") << n;
+  }
+  Press(std::string(kSettings) + "Setting_Back_ButtonClick");
+  EXPECT_FALSE(Active("Main/settingPanel"));
+  EXPECT_TRUE(menu().screenObj.empty());
+}
+
+TEST_F(Shell, SwitchesFlipTheirSettingsAndTheWalletSoundButtonFollowsTheSameSetting) {
+  Open();
+  struct Case {
+    const char* name;
+    const char* key;
+    const char* on;
+    const char* off;
+  };
+  const Case cases[] = {{"settingSoundOnOff", "SoundValue", "icons/sound_on", "icons/sound_off"},
+                        {"settingVibrationOnOff", "VibrationValue", "icons/vibration_on", "icons/vibration_off"},
+                        {"settingTouchOnOff", "TouchValue", "icons/star", "icons/close"}};
+  OpenSettings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sw = std::string(kSwitches) + c.name;
+    EXPECT_EQ(prefs.GetInt(c.key, 0), 0);
+    EXPECT_EQ(SpriteOf(sw + "/switchImg"), c.on);
+    Press(sw);
+    EXPECT_EQ(prefs.GetInt(c.key, 0), 1);
+    EXPECT_EQ(SpriteOf(sw + "/switchImg"), c.off);
+    Press(sw);
+    EXPECT_EQ(prefs.GetInt(c.key, 0), 0);
+    EXPECT_EQ(SpriteOf(sw + "/switchImg"), c.on);
+  }
+  // With the tap effect off a touch leaves no trace.
+  Press(std::string(kSwitches) + "settingTouchOnOff");
+  app->input().Feed({engine::PointerPhase::Down, {100, 100}});
+  Frame();
+  EXPECT_EQ(app->FindRoot("tapParticles"), nullptr);
+  Press(std::string(kSettings) + "Setting_Back_ButtonClick");
+
+  // The wallet tab's sound button shows the setting and flips it; the list's switch follows.
+  const std::string button = "Main/accountPanel/AccountSoundButton";
+  Press("Main/bottomPanel/Wallet");
+  EXPECT_EQ(Shown(button + "/soundTxt"), "Sound On");
+  Press(button);
+  EXPECT_EQ(Shown(button + "/soundTxt"), "Sound Off");
+  EXPECT_EQ(SpriteOf(button + "/soundImg"), "icons/sound_off");
+  EXPECT_EQ(prefs.GetInt("SoundValue", 0), 1);
+  EXPECT_EQ(SpriteOf(std::string(kSwitches) + "settingSoundOnOff/switchImg"), "icons/sound_off");
+  Press(button);
+  EXPECT_EQ(Shown(button + "/soundTxt"), "Sound On");
+  EXPECT_EQ(prefs.GetInt("SoundValue", 0), 0);
+  // Turned off from the list, the wallet tab shows it off when it opens again.
+  OpenSettings();
+  Press(std::string(kSwitches) + "settingSoundOnOff");
+  Press(std::string(kSettings) + "Setting_Back_ButtonClick");
+  Press("Main/bottomPanel/Wallet");
+  EXPECT_EQ(Shown(button + "/soundTxt"), "Sound Off");
+}
+
+TEST_F(Shell, SettingsSavedOffShowOffOnTheNextLobbyStart) {
+  prefs.SetInt("VibrationValue", 1);
+  prefs.SetInt("SoundValue", 1);
+  Open();
+  EXPECT_EQ(SpriteOf(std::string(kSwitches) + "settingVibrationOnOff/switchImg"), "icons/vibration_off");
+  EXPECT_EQ(SpriteOf(std::string(kSwitches) + "settingSoundOnOff/switchImg"), "icons/sound_off");
+  EXPECT_EQ(SpriteOf(std::string(kSwitches) + "settingTouchOnOff/switchImg"), "icons/star");
+  Press("Main/bottomPanel/Wallet");
+  EXPECT_EQ(Shown("Main/accountPanel/AccountSoundButton/soundTxt"), "Sound Off");
+}
+
+TEST_F(Shell, WalletTabButtonsOpenHelpRankLanguageAndProfileAndTheBonusNoteGoesAfterTwoAndAHalfSeconds) {
+  Open();
+  Press("Main/bottomPanel/Wallet");
+  const std::pair<const char*, const char*> cases[] = {{"Account_Help_ButtonClick", "Contact Us"},
+                                                       {"RankButtonClick", "Rank"},
+                                                       {"LanguageSelection", "Language"},
+                                                       {"Account_Edit_ButtonClick", "Profile"}};
+  for (const auto& [button, title] : cases) {
+    Press(std::string("Main/accountPanel/") + button);
+    ASSERT_EQ(TopPanel(), "Placeholder") << button;
+    EXPECT_EQ(Shown("Main/parentObj/Placeholder/title"), title);
+    CloseAll();
+  }
+  const auto from = engine::Log().NextNumber();
+  Press("Main/accountPanel/Account_PlayToUse_ButtonClick");
+  bool logged = false;
+  for (const auto& l : engine::Log().Lines(from)) logged = logged || l.text.find("Play to Use") != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_TRUE(menu().screenObj.empty()) << "play to use only logs";
+
+  const std::string note = "Main/accountPanel/bonusInfo";
+  EXPECT_FALSE(Active(note));
+  Press("Main/accountPanel/Account_Bottom_Button");
+  EXPECT_TRUE(Active(note));
+  Frames(2.4);
+  EXPECT_TRUE(Active(note));
+  Frames(0.2);
+  EXPECT_FALSE(Active(note));
+}
+
+TEST_F(Shell, HeaderRingIsThePremiumOneOnlyForAMember) {
+  Open();
+  EXPECT_EQ(SpriteOf("Main/header/profileRing"), "rings/ring_normal");
+  // The service makes the player a member; the next record shows it.
+  SQLite::Database db(dir / "service.db", SQLite::OPEN_READWRITE);
+  SQLite::Statement st(db, "UPDATE players SET membership_type = 'monthly', membership_expire = ? WHERE id = ?");
+  st.bind(1, static_cast<std::int64_t>(serviceNow.load() + 30LL * 24 * 3600 * 1000));
+  st.bind(2, account.playerId);
+  ASSERT_EQ(st.exec(), 1);
+  app->Call([&] { menu().RefreshButtonClick(); });
+  ASSERT_TRUE(Until([&] { return dm().isPremiumMember; }));
+  EXPECT_EQ(SpriteOf("Main/header/profileRing"), "rings/ring_premium");
+}
+
+TEST_F(Shell, UpdateButtonOpensTheStorePageOnceTheServiceNamedIt) {
+  Open();
+  ASSERT_TRUE(Until([&] { return !dm().appLink.empty(); })) << "the version list never named a store page";
+  OpenSettings();
+  Press(std::string(kSettings) + "Setting_Update_ButtonClick");
+  const auto calls = os->CallsNamed("OpenAddress");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls.front().argument, dm().appLink);
+}
+
+TEST_F(Shell, SignOutErasesEveryPreferenceAndAsksTheServiceNothing) {
+  Open();
+  prefs.SetString("GameNameRecent1", "Carrom");
+  prefs.SetInt("SoundValue", 1);
+  ASSERT_GT(prefs.Size(), 3u);
+  OpenSettings();
+  Settle();
+  Press(std::string(kSettings) + "Setting_LeaveGame_ButtonClick");
+  EXPECT_EQ(http->InFlight(), 0u) << "sign-out sent a request";
+  EXPECT_EQ(prefs.Size(), 0u);
+  Frame();
+  EXPECT_EQ(app->sceneName(), lobby::kSplashScreen);
+}
+
+TEST_F(Shell, KeysAAndSLogTheOnlineCountAndTheWinnerFeed) {
+  Open();
+  const auto from = engine::Log().NextNumber();
+  app->input().FeedKey('a');
+  app->input().FeedKey('s');
+  auto logged = [&](const std::string& path) {
+    for (const auto& l : engine::Log().Lines(from))
+      if (l.text.rfind(path + ": ", 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(Until([&] { return logged("/api/v1/players/online") && logged("/api/v1/players/winnerfeed"); }));
+  // Keys only count in the frame after they were fed: nothing is asked again.
+  Settle();
+  const auto later = engine::Log().NextNumber();
+  Frame();
+  Settle();
+  for (const auto& l : engine::Log().Lines(later)) EXPECT_NE(l.text.rfind("/api/v1/players/online: ", 0), 0u) << l.text;
+}
+
+}  // namespace
+}  // namespace playertest
