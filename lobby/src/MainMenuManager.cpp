@@ -112,6 +112,7 @@ void MainMenuManager::Awake() {
   if (def_.rooms.attachLobby) def_.rooms.attachLobby(this);
   Getdata();
   TopBarDataSet();
+  GetPolls();
   GetCoupons();
   GetTrans();
   // The lobby is laid out for a phone held upright; a match left it in landscape.
@@ -129,7 +130,7 @@ void MainMenuManager::Start() {
   UpdateUI();
   // A fresh install has no "OpenReffer" yet: it reads 0, so the first lobby start offers the code.
   if (auto* dm = Data(); dm && dm->prefs().GetInt(core::prefkey::kOpenReffer) == 0) {
-    OpenPlaceholder("Referral code");
+    Generate_Reffer();
     dm->prefs().SetInt(core::prefkey::kOpenReffer, 1);
   }
   if (core::SoundManager::Instance) core::SoundManager::Instance->StopAllSound();
@@ -164,6 +165,8 @@ void MainMenuManager::BindControls() {
     OpenNamed("Profile", "Profile");
   });
   OnClick(root, "homeView/RefreshButtonClick", [this] { RefreshButtonClick(); });
+  OnClick(root, "referralObj/Refer_Whatsapp_ButtonClick", [this] { Refer_Whatsapp_ButtonClick(); });
+  OnClick(root, "referralObj/Refer_ShareVia_ButtonClick", [this] { Refer_ShareVia_ButtonClick(); });
   OnClick(root, "accountPanel/Account_Setting_ButtonClick", [this] { Account_Setting_ButtonClick(); });
   OnClick(root, "accountPanel/Account_AddCash_ButtonClick", [this] { Account_AddCash_ButtonClick(); });
   OnClick(root, "accountPanel/Account_AllTran_ButtonClick", [this] { Account_AllTran_ButtonClick(); });
@@ -221,7 +224,7 @@ void MainMenuManager::UpdateAccountBalance() {
 void MainMenuManager::AllPanelOff() {
   GetNotifications();
   auto* root = gameObject();
-  for (const char* p : {"accountPanel", "lobbyPanel", "settingPanel", "dailyRewardPanel", "addCashPanel"}) SetActive(root, p, false);
+  for (const char* p : {"accountPanel", "lobbyPanel", "settingPanel", "dailyRewardPanel", "addCashPanel", "referralObj"}) SetActive(root, p, false);
   SetActive(root, "homeView", false);
 }
 
@@ -281,8 +284,7 @@ void MainMenuManager::BottomMenuButtons(const std::string& tab) {
   } else if (tab == "AddCash") {
     OpenAddCashPanel();
   } else if (tab == "Referrals") {
-    AllPanelOff();
-    OpenPlaceholder(tab);
+    OpenReferalPanel();
   } else {
     engine::Log().Line("No Button Found");
   }

@@ -5,6 +5,7 @@
 #include "engine/log/DebugLog.h"
 #include "lobby/AddCashPanel.h"
 #include "lobby/ApplyCouponCodePanel.h"
+#include "lobby/CouponListPanel.h"
 #include "lobby/KYCVerification.h"
 #include "lobby/PremiumPanel.h"
 #include "lobby/UpiCodePanel.h"
@@ -191,7 +192,11 @@ void MainMenuManager::OpenApplyCouponPanel() {
 
 void MainMenuManager::GenerateCoupon(float amount) {
   engine::Log().Line("Coupon list for ", contract::FloatText(amount));
-  OpenPlaceholder("Offers");
+  if (def_.layouts == nullptr || parentObj == nullptr) return;
+  auto* panel = def_.layouts->Instantiate("panels/CouponListPanel", parentObj);
+  if (panel == nullptr) return;
+  // The panel joins the overlay list itself as it wakes.
+  panel->AddComponent<CouponListPanel>(def_.layouts)->amount = amount;
 }
 
 void MainMenuManager::OpenPremiumPanel() {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ bool ListedUnder(const TournamentData& t, const std::string& gameType, int m);
 // whose numeric texts do not read as numbers ends the reading (earlier records stay).
 std::vector<TournamentData> ParseTournaments(const nlohmann::json& data);
 
+// No side effects. A reward's "createdAt" (exactly yyyy-MM-ddTHH:mm:ss.fffZ) as "dd-MM-yyyy HH:mm",
+// the time as written; nullopt for any other form.
+std::optional<std::string> ReferralDateText(const std::string& createdAt);
+
 struct MainMenuDef {
   engine::ui::LayoutLibrary* layouts = nullptr;  // panel templates; required
   engine::OsServices* os = nullptr;              // store page, vibration; null: none
@@ -90,6 +95,26 @@ class MainMenuManager : public engine::Behaviour {
   void Setting_LeaveGame_ButtonClick();
   void Account_Setting_ButtonClick();
   void Setting_Back_ButtonClick();
+
+  // --- Polls (MainMenuPolls.cpp) ---
+  // Fetches the poll list and builds the home view's poll row (lobby start).
+  void GetPolls();
+  // An empty list hides the poll section; each poll shows "VOTE", or "VOTED" when it is the
+  // one this device remembers.
+  void BuildPolls(const nlohmann::json& data);
+  // Votes when the item reads "VOTE"; nothing otherwise.
+  void PollButtonClick(engine::GameObject* item, const std::string& id);
+  void PollAdd(engine::GameObject* item, const std::string& id);
+
+  // --- Referral tab (MainMenuReferral.cpp) ---
+  // The tab: the total earned and the rewards received.
+  void OpenReferalPanel();
+  void GetReferralData();
+  // Both share the referral message with the store link and the player's own code.
+  void Refer_Whatsapp_ButtonClick();
+  void Refer_ShareVia_ButtonClick();
+  // The referral-code dialog (a fresh install's first lobby).
+  void Generate_Reffer();
 
   // --- Settings list and account page (MainMenuSettings.cpp) ---
   // Entries 1 to 10 of the settings list; any other number does nothing.
@@ -220,6 +245,8 @@ class MainMenuManager : public engine::Behaviour {
   void BindModeControls();
   void BindSettingControls();
   void LogAnswerOf(const std::string& path);
+  void MarkVoted(engine::GameObject* item, const std::string& id);
+  void ShareReferral();
   void RuleScreenShow();
   void SelectTab(const std::string& name);
   void GetNotifications();

@@ -129,8 +129,8 @@ TEST_F(LobbyHeader, NameAndWalletAreDrawnInTheHeader) {
   EXPECT_EQ(Text("Main/header/loudLearTopTxt").rfind("Asha", 0), 0u) << Text("Main/header/loudLearTopTxt");
   EXPECT_EQ(Text("Main/header/Top_Wallet_ButtonClick/balanceTopTxt"), "550");  // the sandbox's start money and bonus
   // A fresh install's first lobby offers the referral code over it; the player skips it.
-  EXPECT_EQ(Text("Main/parentObj/Placeholder/title"), "Referral code");
-  Ok({{"cmd", "press"}, {"path", "Main/parentObj/Placeholder/BackButtonClick"}});
+  EXPECT_EQ(Text("Main/parentObj/RefferalPanel/title"), "Referral code");
+  Ok({{"cmd", "press"}, {"path", "Main/parentObj/RefferalPanel/BackButtonClick"}});
   Cmd({{"cmd", "advance"}, {"seconds", 0.5}});
 
   const fs::path shot = dir_ / "lobby.png";

@@ -193,8 +193,8 @@ class Road : public ::testing::Test, protected testsupport::LobbyClient {
     EXPECT_EQ(prefs.GetString("LoginValue"), "Y");
     // A fresh install's first lobby offers the referral code once; the player closes it.
     Frames(0.05);
-    EXPECT_EQ(Shown("Main/parentObj/Placeholder/title"), "Referral code");
-    Press("Main/parentObj/Placeholder/BackButtonClick");
+    EXPECT_EQ(Shown("Main/parentObj/RefferalPanel/title"), "Referral code");
+    Press("Main/parentObj/RefferalPanel/BackButtonClick");
     Frames(0.05);
     // The header shows the service's numbers.
     const auto w = Wallet();

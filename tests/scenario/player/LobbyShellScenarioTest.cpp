@@ -244,3 +244,194 @@ TEST_F(Shell, KeysAAndSLogTheOnlineCountAndTheWinnerFeed) {
 
 }  // namespace
 }  // namespace playertest
+
+namespace playertest {
+namespace {
+
+constexpr const char* kPolls = "Main/homeView/votObject/votScorllParent/";
+
+void AddPolls(SQLite::Database& db) {
+  for (int i = 0; i < 3; ++i) {
+    SQLite::Statement st(db, "INSERT INTO polls (id, poll, image_url, location, status, sort, created_at)"
+                             " VALUES (?, ?, '', 'HOME', 'active', ?, 1)");
+    st.bind(1, "poll" + std::to_string(i));
+    st.bind(2, "Question " + std::to_string(i));
+    st.bind(3, i);
+    st.exec();
+  }
+}
+
+TEST_F(Shell, OneVoteAPollTheSecondRefusedByTheServiceStillReadsVoted) {
+  Open(AddPolls);
+  ASSERT_TRUE(Active("Main/homeView/votObject"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Shown(kPolls + ("vot" + std::to_string(i)) + "/labelBg/label"), "VOTE") << i;
+  const std::string first = std::string(kPolls) + "vot0", second = std::string(kPolls) + "vot1";
+
+  Press(first);
+  ASSERT_TRUE(Until([&] { return Node("Main/parentObj/VoteCompletePanel") != nullptr; })) << "no thank-you panel";
+  EXPECT_EQ(Shown(first + "/labelBg/label"), "VOTED");
+  EXPECT_EQ(prefs.GetString("PolldId"), ":poll0");
+  Press("Main/parentObj/VoteCompletePanel/BackButtonClick");
+  Frame();
+  EXPECT_EQ(Node("Main/parentObj/VoteCompletePanel"), nullptr);
+  EXPECT_TRUE(menu().screenObj.empty());
+  // A voted item does nothing: no request, no panel.
+  Press(first);
+  EXPECT_EQ(http->InFlight(), 0u);
+  Settle();
+  EXPECT_EQ(Node("Main/parentObj/VoteCompletePanel"), nullptr);
+
+  Press(second);
+  ASSERT_TRUE(Until([&] { return Node("Main/parentObj/VoteCompletePanel") != nullptr; }));
+  EXPECT_EQ(prefs.GetString("PolldId"), ":poll1");
+  Press("Main/parentObj/VoteCompletePanel/BackButtonClick");
+
+  // The device remembers the last poll only: after a new lobby start the first reads "VOTE"
+  // again; the service refuses the second vote on it, which marks it voted without thanks.
+  app->LoadScene("Main");
+  ASSERT_TRUE(Until([&] { return Node(first + "/labelBg/label") != nullptr && Settled(); }));
+  EXPECT_EQ(Shown(first + "/labelBg/label"), "VOTE");
+  EXPECT_EQ(Shown(second + "/labelBg/label"), "VOTED");
+  EXPECT_EQ(Shown(std::string(kPolls) + "vot2/labelBg/label"), "VOTE");
+  Press(first);
+  ASSERT_TRUE(Until([&] { return Shown(first + "/labelBg/label") == "VOTED"; }));
+  Settle();
+  EXPECT_EQ(Node("Main/parentObj/VoteCompletePanel"), nullptr);
+  EXPECT_EQ(prefs.GetString("PolldId"), ":poll0");
+  SQLite::Database db(dir / "service.db");
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM poll_votes").getInt(), 2);
+}
+
+TEST_F(Shell, NoPollsHideThePollRow) {
+  Open();
+  EXPECT_FALSE(Active("Main/homeView/votObject"));
+}
+
+void AddCoupons(SQLite::Database& db) {
+  struct Row {
+    const char* id;
+    const char* name;
+    int active, shown;
+  };
+  for (const Row& r : {Row{"c1", "WELCOME50", 1, 1}, Row{"c2", "SECRET10", 1, 0}, Row{"c3", "OLD20", 0, 1}}) {
+    SQLite::Statement st(db, "INSERT INTO coupons (id, name, min_amount, max_amount, coupon_amount, active, show_to_all,"
+                             " created_at, updated_at) VALUES (?, ?, 10000, 50000, 4950, ?, ?, 1, 1)");
+    st.bind(1, r.id);
+    st.bind(2, r.name);
+    st.bind(3, r.active);
+    st.bind(4, r.shown);
+    st.exec();
+  }
+}
+
+TEST_F(Shell, OffersListTheCouponsShownToAllAndCopyACodeForAMoment) {
+  Open(AddCoupons);
+  ASSERT_EQ(menu().couponDatas.size(), 2u) << "the inactive coupon is dropped";
+  OpenSettings();
+  Press(std::string(kSettings) + "Setting_Sub_ButtonClick/1");
+  Press("Main/parentObj/AddCashPanel/depositPage/rupeeView/AddCash_Offer_ButtonClick");
+  const std::string list = "Main/parentObj/CouponListPanel/";
+  ASSERT_NE(Node(list), nullptr);
+  EXPECT_EQ(TopPanel(), "CouponListPanel");
+  const std::string row = list + "scrollObj/scrollParent/coupon0/";
+  EXPECT_EQ(Shown(row + "name"), "WELCOME50");
+  EXPECT_EQ(Shown(row + "bonus"), "Bonus : \u20B949.5");
+  EXPECT_EQ(Shown(row + "range"), "If amount between(\u20B9100-\u20B9500).");
+  EXPECT_FALSE(Active(row + "applied"));
+  EXPECT_EQ(Node(list + "scrollObj/scrollParent/coupon1"), nullptr) << "a hidden coupon is not listed";
+  Press(row + "copyButton");
+  EXPECT_EQ(os->ClipboardText(), "WELCOME50");
+  EXPECT_TRUE(Active(list + "messageObj"));
+  Frames(2.6);
+  EXPECT_FALSE(Active(list + "messageObj"));
+  Press(list + "BackButtonClick");
+  Frame();
+  EXPECT_EQ(Node(list), nullptr);
+  EXPECT_EQ(TopPanel(), "AddCashPanel");
+}
+
+TEST_F(Shell, OffersSayWhenThereAreNone) {
+  Open();
+  app->Call([&] { menu().GenerateCoupon(100); });
+  EXPECT_EQ(Shown("Main/parentObj/CouponListPanel/noCouponText"), "No Offers avaliable");
+  EXPECT_FALSE(Active("Main/parentObj/CouponListPanel/scrollObj"));
+}
+
+TEST_F(Shell, ReferralTabListsRewardsAndSharesTheCodeWithTheStoreLink) {
+  Open();
+  // A friend signed up with this player's code and paid a first deposit the service rewarded.
+  const std::string code = dm().playerData.refer_code;
+  ASSERT_FALSE(code.empty());
+  SQLite::Database db(dir / "service.db", SQLite::OPEN_READWRITE);
+  db.exec("INSERT INTO players (id, phone, first_name, refer_code, created_at, updated_at) VALUES ('friend1', '919811100099',"
+          " 'Ravi', 'RAVI1', 1, 1)");
+  db.exec("INSERT INTO referrals (player_id, referrer_id, rewarded, reward_amount, created_at, rewarded_at) VALUES"
+          " ('friend1', '" + account.playerId + "', 1, 1000, 1, 1709622489123)");
+  Press("Main/bottomPanel/Referrals");
+  EXPECT_TRUE(Active("Main/referralObj"));
+  EXPECT_FALSE(Active("Main/homeView"));
+  const std::string rowPath = "Main/referralObj/referalScroll/referalLobbyParent/reward0/";
+  ASSERT_TRUE(Until([&] { return Node(rowPath) != nullptr; })) << Shown("Main/referralObj/referalObject/text");
+  EXPECT_EQ(Shown(rowPath + "name"), "Ravi");
+  EXPECT_EQ(Shown(rowPath + "date"), "05-03-2024 07:08");
+  EXPECT_EQ(Shown(rowPath + "amount"), "\u20B9 10");
+  EXPECT_FALSE(Active("Main/referralObj/referalObject"));
+  EXPECT_EQ(Shown("Main/referralObj/referTotalRewardEarnTxt"), "\u20B9 " + dm().playerData.refrer_amount_total);
+
+  ASSERT_TRUE(Until([&] { return !dm().appLink.empty(); }));
+  for (const char* button : {"Refer_Whatsapp_ButtonClick", "Refer_ShareVia_ButtonClick"})
+    Press(std::string("Main/referralObj/") + button);
+  const auto shared = os->CallsNamed("ShareText");
+  ASSERT_EQ(shared.size(), 2u);
+  for (const auto& s : shared)
+    EXPECT_EQ(s.argument, "Download Latest Quellix Vantrelo apk from Link Here : \n\n" + dm().appLink +
+                              " \n\nUse this referral code :" + code);
+}
+
+TEST_F(Shell, ReferralRewardDatesOfOtherFormsShowNothing) {
+  const std::pair<const char*, const char*> cases[] = {{"2024-03-05T07:08:09.123Z", "05-03-2024 07:08"},
+                                                       {"2024-12-31T23:59:59.999Z", "31-12-2024 23:59"},
+                                                       {"2024-03-05T07:08:09Z", ""},
+                                                       {"2024-03-05 07:08:09.123Z", ""},
+                                                       {"2024-13-05T07:08:09.123Z", ""},
+                                                       {"", ""}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(lobby::ReferralDateText(in).value_or(""), out) << in;
+}
+
+TEST_F(Shell, ReferralDialogOfAFreshInstallRefusesAnEmptyOrWrongCodeAndTakesARightOneOnce) {
+  StartService();
+  // The friend who invites.
+  const auto inviter = roomscenario::SignIn(url, "919811100031");
+  const std::string inviterCode = roomscenario::HttpGet(url + "/api/v1/players/profile", inviter.token).body["data"].value("refer_code", "");
+  ASSERT_FALSE(inviterCode.empty());
+  SignIn("9811100032");
+  prefs.DeleteKey("OpenReffer");
+  OpenLobby({});
+  const std::string dlg = "Main/parentObj/RefferalPanel/";
+  ASSERT_NE(Node(dlg), nullptr) << "a fresh install's first lobby offers the code";
+  EXPECT_EQ(prefs.GetInt("OpenReffer", 0), 1);
+  Press(dlg + "RefferButtonClick");
+  EXPECT_EQ(Shown(dlg + "msgTextRefer"), "Please Enter Refer Code");
+  EXPECT_EQ(http->InFlight(), 0u) << "an empty code is not sent";
+  Frames(3.1);
+  EXPECT_EQ(Shown(dlg + "msgTextRefer"), "");
+  Type(dlg + "refferalField", "NOSUCHCODE");
+  Press(dlg + "RefferButtonClick");
+  ASSERT_TRUE(Until([&] { return !Shown(dlg + "msgTextRefer").empty(); }));
+  EXPECT_EQ(Shown(dlg + "msgTextRefer"), "Invalid Refer Code");
+  Type(dlg + "refferalField", inviterCode);
+  Press(dlg + "RefferButtonClick");
+  ASSERT_TRUE(Until([&] { return Shown(dlg + "msgTextRefer") == "Code Applied!"; })) << Shown(dlg + "msgTextRefer");
+  Frames(1.6);
+  EXPECT_EQ(Node(dlg), nullptr);
+  EXPECT_TRUE(menu().screenObj.empty());
+  SQLite::Database db(dir / "service.db");
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM referrals").getInt(), 1);
+  // The next lobby start does not offer it again.
+  app->LoadScene("Main");
+  Frame();
+  EXPECT_EQ(Node(dlg), nullptr);
+}
+
+}  // namespace
+}  // namespace playertest

@@ -28,6 +28,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "lobby/LobbyScreens.h"
+#include "lobby/CouponData.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/Tour_Data.h"
 #include "lobby/CashFreeManage.h"
@@ -593,6 +594,42 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       s.Frames(1);
       s.CheckPanels("Main/page", "Main/parentObj/PagePanel", faults);
       while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+      s.Frames(1);
+      // The offers with long coupon rows, one marked applied.
+      menu->couponDatas = lobby::ParseCoupons(nlohmann::json::parse(R"([
+        {"_id":"c1","name":"FESTIVALBONANZA","minAmount":100,"maxAmount":50000,"couponAmount":12345.5,"active":true,"showToAll":true},
+        {"_id":"c2","name":"WELCOME50","minAmount":10000,"maxAmount":99999,"couponAmount":49.5,"active":true,"showToAll":true}])"));
+      menu->GenerateCoupon(100);
+      s.Frames(1);
+      if (auto* mark = s.app->Find("Main/parentObj/CouponListPanel/scrollObj/scrollParent/coupon0/applied")) mark->SetActive(true);
+      s.CheckPanels("Main/offers", "Main/parentObj/CouponListPanel", faults);
+      while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+      // The referral-code dialog with its longest message, and the thank-you panel of a vote.
+      menu->Generate_Reffer();
+      s.Frames(1);
+      s.app->Find("Main/parentObj/RefferalPanel/msgTextRefer")->GetComponent<engine::ui::Text>()->text =
+          "You cannot use your own referral code";
+      s.CheckPanels("Main/referral code", "Main/parentObj/RefferalPanel", faults);
+      while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+      if (auto* thanks = menu->OpenPanel("panels/VoteCompletePanel")) {
+        s.Frames(1);
+        s.CheckPanels("Main/vote thanks", "Main/parentObj/VoteCompletePanel", faults);
+        menu->ClosePanel(thanks);
+      }
+      // The home view with a row of polls, one voted.
+      menu->BottomMenuButtons("Home");
+      menu->BuildPolls(nlohmann::json::parse(R"([{"_id":"p1","imageUrl":""},{"_id":"p2","imageUrl":""},{"_id":"p3","imageUrl":""}])"));
+      s.Frames(1);
+      for (auto& f : s.Check("Main/polls")) faults.push_back(f);
+      // The referral tab with reward rows.
+      menu->BottomMenuButtons("Referrals");
+      s.Frames(1);
+      FillRows(s, "Main/referralObj/referalScroll/referalLobbyParent", "panels/referalBox", 4,
+               {{"name", "Venkataraman Subramaniam"}, {"date", "31-12-2026 23:59"}, {"amount", "\u20B9 12345.5"}}, 110);
+      s.app->Find("Main/referralObj/referalObject")->SetActive(false);
+      s.app->Find("Main/referralObj/referTotalRewardEarnTxt")->GetComponent<engine::ui::Text>()->text = "\u20B9 123456.75";
+      for (auto& f : s.Check("Main/referrals")) faults.push_back(f);
+      menu->BottomMenuButtons("Home");
       s.Frames(1);
       // Deposits: the tab with its payment-mode panel, the overlay panel, the coupon entry, the
       // premium screen, the UPI code, the result popup and the processing notices.
