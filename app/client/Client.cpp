@@ -8,6 +8,8 @@
 #include "boardgames/MatchWinManager.h"
 #include "boardgames/MatchWinWiring.h"
 #include "core/CoreObjects.h"
+#include "fruit/FruitGameManager.h"
+#include "fruit/FruitWiring.h"
 #include "core/PrefKeys.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/os/DesktopOsServices.h"
@@ -196,6 +198,15 @@ void Client::RegisterScreens() {
     }
     config.picture = [this](const std::string& name) { return sprites_.Get(name); };
     carrom::CreateCarromScreen(app, std::move(config));
+  });
+  // The fruit match: its field and players, under the result panel.
+  app_->RegisterScene(fruit::kFruitScreen, [this](engine::App& app) {
+    core::CreateCoreObjects(app, MakeCoreServices());
+    fruit::FruitScreenConfig config = fruit::FruitConfigFromRealtime();
+    config.hooks.picture = [this](const std::string& name) { return sprites_.Get(name); };
+    fruit::FruitGameManager* match = fruit::CreateFruitScreen(app, layouts_, std::move(config));
+    engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
+    if (match != nullptr) match->winScreenObj = result;
   });
 }
 

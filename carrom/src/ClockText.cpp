@@ -5,9 +5,6 @@
 
 namespace carrom {
 
-std::string ClockText(float seconds) {
-  const core::ClockParts c = core::SplitClock(seconds);
-  return core::TwoDigits(c.minutes) + ":" + core::TwoDigits(c.seconds);
-}
+std::string ClockText(float seconds) { return core::ClockText(seconds); }
 
 }  // namespace carrom

@@ -29,4 +29,9 @@ std::string TwoDigits(long long value) {
   return s.size() == 1 ? "0" + s : s;
 }
 
+std::string ClockText(double seconds) {
+  const ClockParts c = SplitClock(seconds);
+  return TwoDigits(c.minutes) + ":" + TwoDigits(c.seconds);
+}
+
 }  // namespace core

@@ -15,13 +15,14 @@ struct NoteNames {
   std::string_view gameType, entry, refund;
 };
 
-constexpr std::array<NoteNames, 11> kNoteNames{{
+constexpr std::array<NoteNames, 12> kNoteNames{{
     {"Ludo", "Ludo", "Ludo"},
     {"PlayScene", "Candy bust", "Candy bust"},
     {"Snake", "Snake & Ladder", "Snake & Ladder"},
     {"Chess", "Chess", "Chess"},
     {"Pool", "8_BallPool", "8_BallPool"},
     {"Carrom", "Carrom", "Carrom"},
+    {"Fruit", "Fruit", "Fruit"},
     {"BubbleShooter", "BubbleShooter", "BubbleShooter"},
     {"Rummy", "Rummy", "Rummy"},
     {"Poker", "Poker", "Poker"},

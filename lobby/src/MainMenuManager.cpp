@@ -429,8 +429,8 @@ void MainMenuManager::OpenSecondTournament() {
   cntMove = 0;
   if (auto* row = root->Find(kCardRow)) row->rect.anchoredPosition.x = 0;
   auto* dm = Data();
-  // A snakes card seats two as a carrom card does, so its "join" carries "maxp" 2.
-  if (dm && (dm->gameType == "Carrom" || dm->gameType == "Snake")) {
+  // Snakes and fruit cards seat two as a carrom card does, so their "join" carries "maxp" 2.
+  if (dm && (dm->gameType == "Carrom" || dm->gameType == "Snake" || dm->gameType == "Fruit")) {
     lno = 1;
     dm->isTwoPlayer = true;
     dm->maxPlayer = 2;

@@ -82,7 +82,7 @@ std::string UserNameStringManage(std::string_view name) {
 }
 
 std::optional<std::string> CardCaption(std::string_view gameType, int players) {
-  for (std::string_view two : {"Carrom", "Snake", "Chess", "Pool", "BubbleShooter", "Archery", "Quiz", "PlayScene"})
+  for (std::string_view two : {"Carrom", "Snake", "Fruit", "Chess", "Pool", "BubbleShooter", "Archery", "Quiz", "PlayScene"})
     if (gameType == two) return "2 Player \xE2\x80\xA2" "1 Winner";
   if (gameType == "Ludo") return std::to_string(players) + " Player \xE2\x80\xA2" "1 Winner";
   if (gameType == "Rummy") return "6 Player \xE2\x80\xA2" "1 Winner";
@@ -91,7 +91,7 @@ std::optional<std::string> CardCaption(std::string_view gameType, int players) {
 }
 
 int GetRequiredPlayers(std::string_view gameType, int numberOfPlayers) {
-  for (std::string_view two : {"Carrom", "Snake", "Chess", "Pool", "BubbleShooter", "Archery", "Rummy", "Quiz", "PlayScene"})
+  for (std::string_view two : {"Carrom", "Snake", "Fruit", "Chess", "Pool", "BubbleShooter", "Archery", "Rummy", "Quiz", "PlayScene"})
     if (gameType == two) return 2;
   if (gameType == "Poker") return 5;
   if (gameType == "Ludo") return numberOfPlayers;

@@ -799,6 +799,68 @@ void SnakeParts() {
   Save(t, "images/pieces/token.png");
 }
 
+// ---------------------------------------------------------------- the fruit match
+
+struct FruitLook {
+  const char* name;
+  RGBA skin, shade, flesh;
+};
+
+void FruitPictures() {
+  const FruitLook looks[] = {{"apple", Hex("#FF5252"), Hex("#9E0F1A"), Hex("#FFF4D6")},
+                             {"orange", Hex("#FFB74D"), Hex("#E65100"), Hex("#FFCC80")},
+                             {"melon", Hex("#66BB6A"), Hex("#1B5E20"), Hex("#FF5A6E")},
+                             {"lemon", Hex("#FFF176"), Hex("#C8A415"), Hex("#FFF9C4")},
+                             {"plum", Hex("#BA68C8"), Hex("#4A148C"), Hex("#FFD54F")}};
+  for (const FruitLook& f : looks) {
+    {
+      Canvas c(128, 128);
+      c.Fill(Circle(64, 66, 54), Radial(f.skin, f.shade, 50, 50, 80));
+      if (std::string(f.name) == "melon")
+        for (int i = -2; i <= 2; ++i) c.Fill(Intersect(Segment(64 + i * 18, 14, 64 + i * 22, 118, 3.5f), Circle(64, 66, 52)), WithAlpha(Hex("#1B5E20"), 0.6f));
+      c.Fill(Segment(64, 16, 70, 4, 3), Hex("#5D4037"));
+      c.Fill(Polygon({{70, 10}, {94, 2}, {82, 18}}), Hex("#7CB342"));
+      c.Fill(Circle(44, 44, 12), WithAlpha(kWhite, 0.45f), 6);
+      Save(c, std::string("images/fruit/") + f.name + ".png");
+    }
+    {
+      Canvas c(128, 128);  // the two halves drift apart, flesh up
+      const Sdf left = Intersect(Circle(56, 68, 46), Polygon({{0, 0}, {54, 0}, {54, 128}, {0, 128}}));
+      const Sdf right = Intersect(Circle(72, 60, 46), Polygon({{74, 0}, {128, 0}, {128, 128}, {74, 128}}));
+      for (const Sdf& half : {left, right}) c.Fill(half, Radial(f.skin, f.shade, 64, 64, 70));
+      c.Fill(Intersect(Circle(56, 68, 38), Polygon({{0, 0}, {50, 0}, {50, 128}, {0, 128}})), f.flesh);
+      c.Fill(Intersect(Circle(72, 60, 38), Polygon({{78, 0}, {128, 0}, {128, 128}, {78, 128}})), f.flesh);
+      c.Fill(Segment(20, 110, 110, 16, 2), WithAlpha(kWhite, 0.8f), 3);
+      Save(c, std::string("images/fruit/") + f.name + "_cut.png");
+    }
+  }
+  {
+    Canvas c(128, 128);
+    c.Fill(Circle(60, 72, 48), Radial(Hex("#5A5A66"), Hex("#101014"), 44, 56, 70));
+    c.Fill(RoundBox(70, 18, 92, 36, 4), Hex("#3A3A44"));
+    c.Fill(Arc(100, 22, 14, 3.2f, 4.8f, 2.5f), Hex("#C8A27A"));
+    c.Fill(Polygon({{104, 2}, {110, 12}, {122, 10}, {112, 18}, {118, 28}, {106, 20}, {96, 26}, {100, 14}}), Hex("#FFD54F"));
+    c.Fill(Circle(44, 56, 9), WithAlpha(kWhite, 0.35f), 5);
+    Save(c, "images/fruit/bomb.png");
+  }
+  {
+    Canvas c(128, 128);
+    c.Fill(Circle(64, 64, 56), WithAlpha(Hex("#FFB300"), 0.55f), 14);
+    c.Fill(Circle(64, 64, 30), WithAlpha(Hex("#FFF3C4"), 0.9f), 10);
+    Save(c, "images/fruit/bomb_cut.png");
+  }
+  {
+    Canvas c(360, 640);  // wooden planks behind the field
+    c.Fill(RoundBox(0, 0, 360, 640, 0), Vertical(Hex("#5B3A24"), Hex("#2E1B10"), 0, 640));
+    for (int i = 1; i < 4; ++i) c.Fill(RoundBox(i * 90 - 1.5f, 0, i * 90 + 1.5f, 640, 0), WithAlpha(Hex("#1A0F08"), 0.6f));
+    for (int k = 0; k < 24; ++k) {
+      const float x = 12 + (k % 4) * 90 + Hash(k, 1, 5) * 60, y = Hash(k, 2, 5) * 620;
+      c.Fill(Arc(x, y, 14 + Hash(k, 3, 5) * 10, 0.3f, 2.8f, 1.2f), WithAlpha(Hex("#7A5236"), 0.5f));
+    }
+    Save(c, "images/fruit/backdrop.png");
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: vantrelo-artgen ASSETS_DIR [OUT_DIR]\n");
@@ -822,6 +884,7 @@ int main(int argc, char** argv) {
   MatchParts();
   SnakeParts();
   WheelParts();
+  FruitPictures();
   Logos();
   IMG_Quit();
   SDL_Quit();

@@ -22,4 +22,7 @@ ClockParts SplitClock(double seconds);
 // No side effects. The number with a leading "0" when it has one character.
 std::string TwoDigits(long long value);
 
+// No side effects. The "mm:ss" text of a match clock with that many seconds left (SplitClock).
+std::string ClockText(double seconds);
+
 }  // namespace core

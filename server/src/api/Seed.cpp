@@ -130,6 +130,8 @@ void Api::Seed() {
         {"Carrom Pro", "Carrom", 1, 2500, 500, "[4500]", 2, 5, 3, 5, true},
         {"Carrom Duel", "Carrom", 1, 5000, 0, "[9000]", 2, 5, 2, 10, false},
         {"Snake & Ladder", "Snake", 2, 500, 100, "[900]", 2, 5, 1, 5, false},
+        {"Free Fruit", "Fruit", 1, 0, 0, "[0]", 2, 1, 1, 2, true},
+        {"Fruit Rush", "Fruit", 1, 1000, 200, "[1800]", 2, 1, 2, 3, true},
         {"Ludo Four", "Ludo", 3, 1000, 0, "[3000,600]", 4, 10, 2, 15, true},
     };
     int sort = 0;

@@ -84,7 +84,8 @@ TEST(Cards, CaptionsLengthsAndPlayers) {
   EXPECT_EQ(CardCaption("Ludo", 4), "4 Player \u20221 Winner");
   EXPECT_EQ(CardCaption("Rummy", 2), "6 Player \u20221 Winner");
   EXPECT_EQ(CardCaption("Poker", 2), "5 Player \u20221 Winner");
-  EXPECT_EQ(CardCaption("Fruit", 2), std::nullopt);
+  EXPECT_EQ(CardCaption("Fruit", 4), "2 Player \u20221 Winner");
+  EXPECT_EQ(CardCaption("Tennis", 2), std::nullopt);
   EXPECT_EQ(MatchLengthText(5), "05min");
   EXPECT_EQ(MatchLengthText(10), "10min");
   EXPECT_EQ(MatchLengthText(2.5f), "2.5min");
@@ -92,7 +93,8 @@ TEST(Cards, CaptionsLengthsAndPlayers) {
   EXPECT_EQ(GetRequiredPlayers("Rummy", 0), 2);
   EXPECT_EQ(GetRequiredPlayers("Poker", 0), 5);
   EXPECT_EQ(GetRequiredPlayers("Ludo", 4), 4);
-  EXPECT_EQ(GetRequiredPlayers("Fruit", 4), 0);
+  EXPECT_EQ(GetRequiredPlayers("Fruit", 4), 2);
+  EXPECT_EQ(GetRequiredPlayers("Tennis", 4), 0);
   EXPECT_EQ(RupeeText(10.0), "\u20B9 10");
   EXPECT_EQ(RupeeText(12.5), "\u20B9 12.5");
 }

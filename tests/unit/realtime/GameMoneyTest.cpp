@@ -56,7 +56,8 @@ TEST(NoteNames, EntryAndRefundNames) {
       {"Poker", "Poker", "Poker"},
       {"Archery", "Archery", ""},
       {"Quiz", "Quiz", ""},
-      {"Fruit", "", ""},
+      {"Fruit", "Fruit", "Fruit"},
+      {"Tennis", "", ""},
       {"carrom", "", ""},
   };
   for (const auto& [game, entry, refund] : table) {

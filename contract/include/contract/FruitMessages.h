@@ -1,0 +1,20 @@
+// Fruit match messages relayed between the two phones of a room, with their members in wire order.
+#pragma once
+
+namespace contract::fruit {
+
+// The sender's new score: "PlayerID" (text), "TournamentID" (text), "PlayerNo" (integer, the
+// other seat: 2 when the sender sits 1, 1 when it sits 2, else the sender's own), "Score"
+// (integer), "RoomId" (text).
+inline constexpr const char* kFruitChangeData = "FruitChangeData";
+// The sender's score when its clock ran out, members as above; the other phone waits for it
+// before it shows the result. A peer that does not know the name ignores it.
+inline constexpr const char* kFruitFinalScore = "FruitFinalScore";
+
+inline constexpr const char* kPlayerID = "PlayerID";
+inline constexpr const char* kTournamentID = "TournamentID";
+inline constexpr const char* kPlayerNo = "PlayerNo";
+inline constexpr const char* kScore = "Score";
+inline constexpr const char* kRoomId = "RoomId";
+
+}  // namespace contract::fruit

@@ -1,0 +1,13 @@
+// The fruit screen's settings as the program makes them, from the run's long-lived objects.
+#pragma once
+
+#include "fruit/FruitGameManager.h"
+
+namespace fruit {
+
+// The entered tournament's match length (1 minute when none), the room's name, the relay and
+// sender through TestSocketIO and DataManager, the computer player's flags from BotManager, the
+// lobby music from SoundManager. Each is read at the moment of use. Main thread.
+FruitScreenConfig FruitConfigFromRealtime();
+
+}  // namespace fruit
