@@ -220,6 +220,35 @@ void FruitGameManager::FruitReceiveFinal(int score) {
   if (flag == 1) WinUserShow();
 }
 
+bool FruitGameManager::Receive(const std::string& ev, const nlohmann::json& data) {
+  namespace msg = contract::fruit;
+  const bool change = ev == msg::kFruitChangeData, final = ev == msg::kFruitFinalScore;
+  if ((!change && !final) || !data.is_object() || !config_.hooks.sender) return false;
+  auto text = [&](const char* key) {
+    auto it = data.find(key);
+    return it != data.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  auto whole = [&](const char* key) -> std::optional<long long> {
+    auto it = data.find(key);
+    if (it == data.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<long long>();
+  };
+  const FruitSender me = config_.hooks.sender();
+  const auto seat = whole(msg::kPlayerNo);
+  const auto score = whole(msg::kScore);
+  // Our own echo, another room's or tournament's message, one meant for another seat, or a score
+  // no play can reach: not ours to show.
+  if (text(msg::kPlayerID) == me.playerId || text(msg::kTournamentID) != me.tournamentId ||
+      text(msg::kRoomId) != me.roomId || !seat || *seat != me.playerNo || !score || *score < 0 || *score > 1000000)
+    return false;
+  if (final) {
+    FruitReceiveFinal(static_cast<int>(*score));
+  } else {
+    FruitReceiveData(static_cast<int>(*score));
+  }
+  return true;
+}
+
 Vec2 FruitGameManager::FieldToScreen(Vec2 field, int width, int height) {
   const float scale = std::min(width / kLayoutWidth, height / kLayoutHeight);
   return {width / 2.0f + field.x * kUnitsPerMetre * scale, height / 2.0f + field.y * kUnitsPerMetre * scale};

@@ -86,6 +86,11 @@ class FruitGameManager : public engine::Behaviour {
   void FruitReceiveFinal(int score);
   // Shows the result panel.
   void WinUserShow();
+  // A relayed message from the room: "FruitChangeData" goes to FruitReceiveData and
+  // "FruitFinalScore" to FruitReceiveFinal, when it passes the filter: another player's id, our
+  // tournament and room, "PlayerNo" naming our seat, "Score" a whole number of at least 0.
+  // False when it is not taken.
+  bool Receive(const std::string& ev, const nlohmann::json& data);
 
   // No side effects. "PlayerNo" of a message from seat `seat`: the other seat of a pair.
   static int OtherSeat(int seat);

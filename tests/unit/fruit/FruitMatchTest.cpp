@@ -316,4 +316,45 @@ TEST(FruitResultTest, TheResultWaitsForTheOtherPhonesFinalScore) {
   }
 }
 
+
+// What the room relays from the other phone; only a message for this match and this seat counts.
+TEST(FruitMessageTest, ReceivedScoresPassTheFilterOrAreLeftAlone) {
+  const nlohmann::json good = nlohmann::json::parse(
+      R"({"PlayerID":"other","TournamentID":"t1","PlayerNo":1,"Score":12,"RoomId":"room-7"})");
+  auto with = [&](const char* key, nlohmann::json value) {
+    nlohmann::json m = good;
+    if (value.is_null()) m.erase(key);
+    else m[key] = std::move(value);
+    return m;
+  };
+  struct Case {
+    const char* name;
+    std::string ev;
+    nlohmann::json data;
+    bool taken;
+  } cases[] = {
+      {"from the other seat", "FruitChangeData", good, true},
+      {"our own echo", "FruitChangeData", with("PlayerID", "me"), false},
+      {"another room", "FruitChangeData", with("RoomId", "room-8"), false},
+      {"another tournament", "FruitChangeData", with("TournamentID", "t2"), false},
+      {"meant for the other seat", "FruitChangeData", with("PlayerNo", 2), false},
+      {"no seat", "FruitChangeData", with("PlayerNo", nullptr), false},
+      {"score as text", "FruitChangeData", with("Score", "12"), false},
+      {"score with a fraction", "FruitChangeData", with("Score", 12.5), false},
+      {"negative score", "FruitChangeData", with("Score", -3), false},
+      {"no score", "FruitChangeData", with("Score", nullptr), false},
+      {"not an object", "FruitChangeData", nlohmann::json::array({1, 2}), false},
+      {"another game's message", "SnakeData", good, false},
+  };
+  for (const Case& c : cases) {
+    MatchFixture f;
+    EXPECT_EQ(f.match().Receive(c.ev, c.data), c.taken) << c.name;
+    EXPECT_EQ(f.Text("playerScoreTxt2"), c.taken ? "12" : "0") << c.name;
+  }
+  MatchFixture f;
+  EXPECT_TRUE(f.match().Receive("FruitFinalScore", good));
+  EXPECT_TRUE(f.match().otherFinalReceived());
+  EXPECT_EQ(f.match().playerScoreCnt2, 12);
+}
+
 }  // namespace
