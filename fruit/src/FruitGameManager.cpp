@@ -14,6 +14,7 @@
 #include "engine/log/DebugLog.h"
 #include "engine/ui/Layout.h"
 #include "fruit/FruitScore.h"
+#include "fruit/FruitTrail.h"
 
 namespace fruit {
 
@@ -268,10 +269,23 @@ void FruitGameManager::FollowPointer() {
   const engine::Vec2 s = input.screenPosition();
   const Vec2 p = ScreenToField({s.x, s.y}, app().screen().width, app().screen().height);
   if (lastPointer_ && !input.PrimaryDown()) {
+    ShowTrail(*lastPointer_, p);
     if (play_.Swipe(*lastPointer_, p) != 0) CurrentScoreManage(play_.score());
   }
   lastPointer_ = p;
   if (input.PrimaryUp()) lastPointer_.reset();
+}
+
+void FruitGameManager::ShowTrail(Vec2 from, Vec2 to) {
+  const Vec2 d = to - from;
+  const float length = d.Length();
+  if (field_ == nullptr || length < 0.05f) return;
+  engine::GameObject* stroke = field_->CreateChild("FruitTrail");
+  stroke->rect.anchoredPosition = {(from.x + to.x) / 2 * kUnitsPerMetre, (from.y + to.y) / 2 * kUnitsPerMetre};
+  stroke->rect.size = {length * kUnitsPerMetre, 9};
+  stroke->rect.rotation = std::atan2(d.y, d.x) * 180.0f / 3.14159265f;
+  stroke->AddComponent<engine::ui::Image>()->tint = {1, 0.97f, 0.85f, 0.85f};
+  stroke->AddComponent<FruitTrail>();
 }
 
 void FruitGameManager::OnSlice(const FruitSlice& s) {

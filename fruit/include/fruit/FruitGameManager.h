@@ -116,6 +116,7 @@ class FruitGameManager : public engine::Behaviour {
   void TimeOver();
   void Send(const char* ev, int score);
   void FollowPointer();
+  void ShowTrail(Vec2 from, Vec2 to);
   void ShowItems();
   void OnSlice(const FruitSlice& slice);
   int Draw(int lo, int hi);
