@@ -17,6 +17,8 @@
 #include "core/DataManager.h"
 #include "core/PlayerRecord.h"
 #include "engine/ui/Button.h"
+#include "fruit/FruitGameManager.h"
+#include "fruit/FruitWiring.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/RealtimeRooms.h"
@@ -31,7 +33,7 @@ namespace bot {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vantrelo-bot --server URL [--game Carrom] [--tournament NAME] [--matches N] [--phone P] [--seed S]"
+    "usage: vantrelo-bot --server URL [--game Carrom|Fruit] [--tournament NAME] [--matches N] [--phone P] [--seed S]"
     " [--enter-only] [--turn-time SECONDS] [--late]";
 
 // Rupee amounts arrive as numbers or as number texts.
@@ -133,12 +135,14 @@ Bot::Bot(BotOptions options, std::ostream& out)
       out_(out),
       settings_(engine::Settings::Load({{}, {}, {{"backendUrl", options_.server}, {"realtimeUrl", options_.server}}})),
       turns_(0),
-      lines_([this](const nlohmann::ordered_json& line) { Print(line); }) {
+      lines_([this](const nlohmann::ordered_json& line) { Print(line); }),
+      fruitHand_(0) {
   if (!options_.seedGiven)
     options_.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                     std::random_device{}();
   turns_ = autoplay::TurnPlayer(options_.seed);
   turns_.late = options_.late;
+  fruitHand_ = FruitSwiper(options_.seed ^ 0x5bd1e995ull);
   lobbyRandom_.seed(options_.seed ^ 0x9e3779b97f4a7c15ull);
   app_ = std::make_unique<engine::App>(clock_);
   http_ = std::make_unique<engine::HttpClient>(app_->mainQueue());
@@ -195,6 +199,17 @@ void Bot::RegisterScreens() {
     lines_.Begin(config.playerNo);
     turns_.Reset();
     carrom::CreateCarromScreen(app, std::move(config));
+  });
+  // The fruit match as the client makes it.
+  app_->RegisterScene(fruit::kFruitScreen, [this, longLived](engine::App& app) {
+    longLived(app);
+    fruit::FruitGameManager* match = fruit::CreateFruitScreen(app, layouts_, fruit::FruitConfigFromRealtime());
+    engine::GameObject* result =
+        boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
+    if (match != nullptr) match->winScreenObj = result;
+    match_ = Match{};
+    match_.seat = core::DataManager::Instance ? core::DataManager::Instance->playerNo : 0;
+    fruitHand_.Reset();
   });
 }
 
@@ -394,41 +409,49 @@ void Bot::OnResult() {
   match_.otherLeft = carrom::CarromSocketManager::Instance && carrom::CarromSocketManager::Instance->isOtherPlayLeft;
 }
 
-int Bot::PlayMatch() {
-  // The room fills, the countdown runs out, the waiting room sends us to the board. A card the
-  // service's wait does not reach counts down to its next scheduled start (up to its interval).
-  core::DataManager* dm = core::DataManager::Instance;
-  bool refused = false;
-  if (!Pump(
-          [&] {
-            if (app_->sceneName() == "Carrom" && Screen() != nullptr) return true;
-            refused = app_->Find(std::string(lobby::kMainScreen) + "/parentObj/TournamentError") != nullptr;
-            return refused;
-          },
-          kStartWaitSeconds)) {
-    error_ = "the match did not start in time";
-    return kExitNoMatch;
-  }
-  if (refused) {
-    error_ = "nobody else joined " + tournamentName_ + "; the entry was refunded";
-    return kExitNoMatch;
-  }
-  const float minutes = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 5.0f;
+int Bot::PlayFruit() {
+  const float minutes = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 1.0f;
+  int shownMine = 0, shownTheirs = 0;
   const bool ended = Pump(
       [&] {
-        carrom::CarromScreen* s = Screen();
-        if (s == nullptr) return true;  // the screen went: nothing more to watch
-        lines_.Watch(*s);
-        if (!match_.resultShown) turns_.Step(*s, true);
+        fruit::FruitGameManager* m = app_->sceneName() == fruit::kFruitScreen ? fruit::FruitGameManager::Instance : nullptr;
+        if (m == nullptr) return true;
+        if (m->playerScoreCnt1 != shownMine || m->playerScoreCnt2 != shownTheirs) {
+          shownMine = m->playerScoreCnt1;
+          shownTheirs = m->playerScoreCnt2;
+          nlohmann::ordered_json line;
+          line["event"] = "score";
+          line["mine"] = shownMine;
+          line["theirs"] = shownTheirs;
+          line["clock"] = m->timerTxt != nullptr ? m->timerTxt->text : std::string();
+          Print(line);
+        }
+        if (m->resultShown() && !match_.resultShown) {
+          match_.resultShown = true;
+          match_.mine = m->playerScoreCnt1;
+          match_.theirs = m->playerScoreCnt2;
+          match_.room = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->roomid : std::string();
+        }
+        if (!match_.resultShown) fruitHand_.Step(*app_, *m);
         return match_.resultShown;
       },
-      (minutes > 0 ? minutes : 5.0f) * 60.0 + 90.0);
+      (minutes > 0 ? minutes : 1.0f) * 60.0 + 60.0);
+  return FinishMatch(ended);
+}
+
+int Bot::FinishMatch(bool ended) {
   if (!ended || !match_.resultShown) {
     error_ = "the match did not reach its result";
     return kExitNoMatch;
   }
   // The result panel books the winnings; give its calls time to be answered.
   Pump([] { return false; }, 3.0);
+  PrintResult();
+  return kExitDone;
+}
+
+void Bot::PrintResult() {
+  core::DataManager* dm = core::DataManager::Instance;
   const int mine = match_.mine, theirs = match_.theirs;
   const bool left = match_.otherLeft;
   const auto outcome = boardgames::MatchWinManager::Decide(mine, theirs, left);
@@ -441,10 +464,42 @@ int Bot::PlayMatch() {
   line["room"] = match_.room;
   line["seat"] = match_.seat;
   line["walkover"] = left;
-  line["shots"] = lines_.shots();
+  if (options_.game == "Carrom") line["shots"] = lines_.shots();
   line["player"] = dm ? dm->playerData._id : std::string();
   Print(line);
-  return kExitDone;
+}
+
+int Bot::PlayMatch() {
+  // The room fills, the countdown runs out, the waiting room sends us to the board. A card the
+  // service's wait does not reach counts down to its next scheduled start (up to its interval).
+  bool refused = false;
+  if (!Pump(
+          [&] {
+            if (app_->sceneName() == "Carrom" && Screen() != nullptr) return true;
+            if (app_->sceneName() == fruit::kFruitScreen && fruit::FruitGameManager::Instance != nullptr) return true;
+            refused = app_->Find(std::string(lobby::kMainScreen) + "/parentObj/TournamentError") != nullptr;
+            return refused;
+          },
+          kStartWaitSeconds)) {
+    error_ = "the match did not start in time";
+    return kExitNoMatch;
+  }
+  if (refused) {
+    error_ = "nobody else joined " + tournamentName_ + "; the entry was refunded";
+    return kExitNoMatch;
+  }
+  if (app_->sceneName() == fruit::kFruitScreen) return PlayFruit();
+  const float minutes = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 5.0f;
+  const bool ended = Pump(
+      [&] {
+        carrom::CarromScreen* s = Screen();
+        if (s == nullptr) return true;  // the screen went: nothing more to watch
+        lines_.Watch(*s);
+        if (!match_.resultShown) turns_.Step(*s, true);
+        return match_.resultShown;
+      },
+      (minutes > 0 ? minutes : 5.0f) * 60.0 + 90.0);
+  return FinishMatch(ended);
 }
 
 bool Bot::BackToLobby() {

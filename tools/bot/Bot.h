@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FruitSwiper.h"
 #include "autoplay/ShotLines.h"
 #include "autoplay/TurnPlayer.h"
 #include "core/BackendAnswer.h"
@@ -83,6 +84,12 @@ class Bot {
 
   // The match as it goes: shot lines and the result.
   void OnResult();
+  // A fruit match, from its screen to its result line; as PlayMatch.
+  int PlayFruit();
+  // After the match's watch: the result line once the panel's calls had time, or kExitNoMatch.
+  int FinishMatch(bool ended);
+  // Prints the result line of the match just played.
+  void PrintResult();
 
   BotOptions options_;
   std::ostream& out_;
@@ -109,6 +116,7 @@ class Bot {
   Match match_;
   autoplay::TurnPlayer turns_;
   autoplay::ShotLines lines_;
+  FruitSwiper fruitHand_;
 };
 
 }  // namespace bot
