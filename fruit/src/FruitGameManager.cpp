@@ -154,6 +154,20 @@ void FruitGameManager::WinUserShow() {
   }
 }
 
+void FruitGameManager::OtherLeft() {
+  if (resultShown_) return;
+  otherLeft_ = true;
+  flag = 1;
+  lastPointer_.reset();
+  WinUserShow();
+}
+
+std::optional<FruitResult> FruitGameManager::TakeResult() {
+  if (!resultShown_ || resultTaken_) return std::nullopt;
+  resultTaken_ = true;
+  return FruitResult{playerScoreCnt1, playerScoreCnt2, otherLeft_};
+}
+
 int FruitGameManager::OtherSeat(int seat) {
   if (seat == 1) return 2;
   if (seat == 2) return 1;

@@ -40,6 +40,12 @@ struct FruitHooks {
   std::function<engine::SpriteRef(const std::string& name)> picture;
 };
 
+// The final scores the result panel decides from.
+struct FruitResult {
+  int playerScore = 0, opponentScore = 0;
+  bool otherLeft = false;
+};
+
 struct FruitScreenConfig {
   float playTimeMinutes = 1.0f;  // TestSocketIO.playTime
   std::string roomName;          // seeds the throws; both phones of a room share it
@@ -91,6 +97,12 @@ class FruitGameManager : public engine::Behaviour {
   // tournament and room, "PlayerNo" naming our seat, "Score" a whole number of at least 0.
   // False when it is not taken.
   bool Receive(const std::string& ev, const nlohmann::json& data);
+  // The other seat left the room during the match: its play stops and the result shows at once,
+  // a walk-over. After the result has shown it changes nothing.
+  void OtherLeft();
+  // The final scores, once the result shows, and only the first time (a second result panel of
+  // the same match pays nothing); nothing before.
+  std::optional<FruitResult> TakeResult();
 
   // No side effects. "PlayerNo" of a message from seat `seat`: the other seat of a pair.
   static int OtherSeat(int seat);
@@ -128,7 +140,9 @@ class FruitGameManager : public engine::Behaviour {
   std::map<int, engine::GameObject*> shown_;  // item id → its picture
   std::optional<Vec2> lastPointer_;
   bool otherFinal_ = false;
+  bool otherLeft_ = false;
   bool resultShown_ = false;
+  bool resultTaken_ = false;
   std::uint64_t drawState_ = 0;
 };
 

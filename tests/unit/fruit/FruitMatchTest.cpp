@@ -357,4 +357,38 @@ TEST(FruitMessageTest, ReceivedScoresPassTheFilterOrAreLeftAlone) {
   EXPECT_EQ(f.match().playerScoreCnt2, 12);
 }
 
+
+TEST(FruitResultTest, TheResultIsHandedOverOnceAndAWalkOverEndsTheMatchAtOnce) {
+  {
+    MatchFixture f(0.1f, /*computer=*/true);
+    EXPECT_FALSE(f.match().TakeResult().has_value()) << "no result while the clock runs";
+    f.match().CurrentScoreManage(6);
+    f.Run(6);
+    const auto result = f.match().TakeResult();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->playerScore, 6);
+    EXPECT_EQ(result->opponentScore, f.match().playerScoreCnt2);
+    EXPECT_FALSE(result->otherLeft);
+    EXPECT_FALSE(f.match().TakeResult().has_value()) << "a second panel pays nothing";
+  }
+  {
+    MatchFixture f;
+    f.match().CurrentScoreManage(2);
+    f.match().FruitReceiveData(9);
+    f.Run(1);
+    f.match().OtherLeft();
+    EXPECT_EQ(f.resultShows, 1);
+    EXPECT_EQ(f.match().flag, 1);
+    const std::size_t sent = f.sent.size();
+    f.Run(3);
+    EXPECT_EQ(f.sent.size(), sent) << "a walk-over sends no final score";
+    const auto result = f.match().TakeResult();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->otherLeft);
+    EXPECT_EQ(result->playerScore, 2);
+    f.match().OtherLeft();
+    EXPECT_EQ(f.resultShows, 1);
+  }
+}
+
 }  // namespace
