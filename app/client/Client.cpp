@@ -199,7 +199,8 @@ void Client::RegisterScreens() {
     config.picture = [this](const std::string& name) { return sprites_.Get(name); };
     carrom::CreateCarromScreen(app, std::move(config));
   });
-  // The fruit match: its field and players, under the result panel.
+  // The fruit match: its field and players, under the result panel that decides it.
+  fruit::RegisterFruitResult();
   app_->RegisterScene(fruit::kFruitScreen, [this](engine::App& app) {
     core::CreateCoreObjects(app, MakeCoreServices());
     fruit::FruitScreenConfig config = fruit::FruitConfigFromRealtime();

@@ -1,6 +1,7 @@
 // The fruit screen on the run's connection object, seat records and computer-player flags.
 #include "fruit/FruitWiring.h"
 
+#include "boardgames/MatchWinManager.h"
 #include "core/DataManager.h"
 #include "core/SoundManager.h"
 #include "realtime/BotManager.h"
@@ -35,6 +36,17 @@ FruitScreenConfig FruitConfigFromRealtime() {
     if (core::SoundManager::Instance) core::SoundManager::Instance->StopBackgroundMusic();
   };
   return c;
+}
+
+void RegisterFruitResult() {
+  using boardgames::MatchWinManager;
+  MatchWinManager::RegisterGame(kFruitScreen, []() -> std::optional<boardgames::MatchScores> {
+    FruitGameManager* match = FruitGameManager::Instance;
+    const std::optional<FruitResult> r = match != nullptr ? match->TakeResult() : std::nullopt;
+    if (!r) return std::nullopt;
+    return boardgames::MatchScores{r->playerScore, r->opponentScore, r->otherLeft,
+                                   MatchWinManager::Decide(r->playerScore, r->opponentScore, r->otherLeft)};
+  });
 }
 
 }  // namespace fruit

@@ -201,6 +201,7 @@ void Bot::RegisterScreens() {
     carrom::CreateCarromScreen(app, std::move(config));
   });
   // The fruit match as the client makes it.
+  fruit::RegisterFruitResult();
   app_->RegisterScene(fruit::kFruitScreen, [this, longLived](engine::App& app) {
     longLived(app);
     fruit::FruitGameManager* match = fruit::CreateFruitScreen(app, layouts_, fruit::FruitConfigFromRealtime());

@@ -10,4 +10,8 @@ namespace fruit {
 // lobby music from SoundManager. Each is read at the moment of use. Main thread.
 FruitScreenConfig FruitConfigFromRealtime();
 
+// The result panel decides a fruit match from the final scores FruitGameManager hands over once,
+// and pays and reports it as it does a carrom match. Main thread, before the first match.
+void RegisterFruitResult();
+
 }  // namespace fruit

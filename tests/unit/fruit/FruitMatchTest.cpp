@@ -18,7 +18,9 @@
 #include "engine/runtime/App.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/ui/Text.h"
+#include "boardgames/MatchWinManager.h"
 #include "fruit/FruitGameManager.h"
+#include "fruit/FruitWiring.h"
 
 namespace {
 
@@ -45,8 +47,13 @@ struct MatchFixture : Services {
   int botType = 0;
   int seat = 1;
   int resultShows = 0;
+  // With the result panel: what it credited and reported.
+  bool withPanel = false;
+  std::vector<std::pair<float, std::string>> credits;  // amount, note
+  std::vector<std::string> reports;                     // status
 
-  explicit MatchFixture(float minutes = 1.0f, bool computer = false, int seatNo = 1) : bots(computer), seat(seatNo) {
+  explicit MatchFixture(float minutes = 1.0f, bool computer = false, int seatNo = 1, bool panel = false)
+      : bots(computer), seat(seatNo), withPanel(panel) {
     app.screen().width = 540;
     app.screen().height = 960;
     app.RegisterScene("Fruit", [this, minutes](engine::App& a) {
@@ -67,7 +74,25 @@ struct MatchFixture : Services {
       c.hooks.sender = [this] { return fruit::FruitSender{"me", "t1", "room-7", seat}; };
       c.hooks.isConnectBot = [this] { return bots; };
       c.hooks.botType = [this] { return botType; };
-      c.hooks.showResult = [this] { ++resultShows; };
+      engine::GameObject* result = nullptr;
+      if (withPanel) {
+        d.tourEntryMoney = 10;
+        d.winAmount = 18;
+        boardgames::MatchWinHooks h;
+        h.roomId = [] { return std::string("room-7"); };
+        h.addAmount = [this](float amount, const std::string&, const std::string& note, const std::string&, float,
+                             const std::string&) { credits.emplace_back(amount, note); };
+        h.sendLeaderBoardData = [this](const std::string&, float, const std::string&, int, const std::string&,
+                                       const std::string&, const std::string&, const std::string& status) {
+          reports.push_back(status);
+        };
+        result = boardgames::CreateMatchWinPanel(a, layouts, std::move(h));
+        ASSERT_NE(result, nullptr) << layouts.error();
+      }
+      c.hooks.showResult = [this, result] {
+        ++resultShows;
+        if (result != nullptr) result->SetActive(true);
+      };
       ASSERT_NE(fruit::CreateFruitScreen(a, layouts, std::move(c)), nullptr) << layouts.error();
     });
     app.LoadScene("Fruit");
@@ -389,6 +414,48 @@ TEST(FruitResultTest, TheResultIsHandedOverOnceAndAWalkOverEndsTheMatchAtOnce) {
     f.match().OtherLeft();
     EXPECT_EQ(f.resultShows, 1);
   }
+}
+
+
+// The result panel decides a fruit match as it does a carrom one: the higher final score wins the
+// prize, a tie splits it, a walk-over wins, and the credit is made once with the game's note.
+TEST(FruitResultTest, ThePanelPaysTheHigherFinalScoreOnceAsForCarrom) {
+  fruit::RegisterFruitResult();
+  struct Case {
+    const char* name;
+    int mine, theirs;
+    bool left;
+    std::vector<std::pair<float, std::string>> credits;
+    const char* status;
+  } cases[] = {
+      {"higher score", 9, 4, false, {{18.0f, "Win Fruit-room-7"}}, "win"},
+      {"tie", 6, 6, false, {{9.0f, "Win Fruit-room-7"}}, "tie"},
+      {"lower score", 2, 7, false, {}, "loss"},
+      {"the other left", 1, 8, true, {{18.0f, "Win Fruit-room-7"}}, "win"},
+  };
+  for (const Case& c : cases) {
+    MatchFixture f(0.1f, false, 1, /*panel=*/true);
+    f.match().CurrentScoreManage(c.mine);
+    f.match().FruitReceiveData(c.theirs);
+    if (c.left) {
+      f.match().OtherLeft();
+    } else {
+      f.match().FruitReceiveFinal(c.theirs);
+      f.Run(6);
+    }
+    f.Run(0.5);
+    EXPECT_EQ(f.credits, c.credits) << c.name;
+    EXPECT_EQ(f.reports, (std::vector<std::string>{c.status})) << c.name;
+    // Shown again (a second panel of the same match): nothing more.
+    auto* panel = f.app.FindRoot(boardgames::kMatchWinRoot);
+    ASSERT_NE(panel, nullptr);
+    panel->SetActive(false);
+    f.app.Frame();
+    panel->SetActive(true);
+    f.Run(0.2);
+    EXPECT_EQ(f.credits.size(), c.credits.size()) << c.name;
+  }
+  boardgames::MatchWinManager::RegisterGame("Fruit", nullptr);
 }
 
 }  // namespace
