@@ -10,6 +10,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 # The service beyond one machine: PostgreSQL for the store, Redis between the nodes.
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 find_package(SDL2 REQUIRED)
 find_package(SDL2_image QUIET)
 find_package(SDL2_ttf QUIET)

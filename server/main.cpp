@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   def.dbPath = "vantrelo.db";
   def.port = 8080;
   std::string settingsFile;
+  std::string redis, node;  // over the settings file's
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
       def.sandbox = true;
     } else if (arg == "--seed") {
       def.seed = true;
+    } else if (arg == "--redis" || arg == "--node") {
+      const char* v = value(arg.c_str());
+      if (!v) return Fail(arg + " needs a value");
+      (arg == "--redis" ? redis : node) = v;
     } else if (arg == "--db" || arg == "--port" || arg == "--host" || arg == "--wait-seconds" || arg == "--settings") {
       const char* v = value(arg.c_str());
       if (!v) return Fail(arg + " needs a value");
@@ -68,6 +73,8 @@ int main(int argc, char** argv) {
 
   try {
     if (!settingsFile.empty()) def.settings = server::LoadSettingsFile(settingsFile);
+    if (!redis.empty()) def.settings.redis = redis;
+    if (!node.empty()) def.settings.nodeId = node;
     server::Service service(def);
     service.Start();
     std::printf("vantrelo-server listening on %s:%u\n", def.host.c_str(), static_cast<unsigned>(service.port()));

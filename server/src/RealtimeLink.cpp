@@ -4,6 +4,7 @@
 #include "core/Log.h"
 
 #if defined(VANTRELO_HAVE_REALTIME)
+#include <realtime/Cluster.h>
 #include <realtime/RealtimeServer.h>
 #endif
 
@@ -15,7 +16,7 @@ class Link : public RealtimeLink {
  public:
   Link(boost::asio::io_context& io, SeatBook& seats, const Settings& settings, std::optional<int> waitSecondsOverride,
        ShortRoomHandler shortRooms)
-      : server_(io, MakeConfig(settings, waitSecondsOverride), MakeHooks(seats, std::move(shortRooms))) {}
+      : server_(io, MakeConfig(settings, waitSecondsOverride), MakeHooks(seats, std::move(shortRooms)), MakeCluster(settings)) {}
 
   http::UpgradeHook UpgradeHook() override {
     return [this](boost::beast::tcp_stream&& stream, boost::beast::http::request<boost::beast::http::string_body>&& req,
@@ -36,6 +37,24 @@ class Link : public RealtimeLink {
     c.relayBytesPerSecond = s.roomBytesPerSecond;
     c.relayBytesBurst = s.roomBytesBurst;
     return c;
+  }
+  // "HOST:PORT" of the Redis server the nodes share; none for a node alone.
+  static std::shared_ptr<realtime::Cluster> MakeCluster(const Settings& s) {
+    if (s.redis.empty()) return nullptr;
+    const auto colon = s.redis.rfind(':');
+    int port = 6379;
+    std::string host = s.redis;
+    if (colon != std::string::npos) {
+      host = s.redis.substr(0, colon);
+      try {
+        port = std::stoi(s.redis.substr(colon + 1));
+      } catch (const std::exception&) {
+        throw std::runtime_error("redis must be HOST:PORT");
+      }
+    }
+    auto cluster = realtime::ConnectRedisCluster(host, port, s.nodeId);
+    LogInfo("node " + cluster->NodeId() + " shares its rooms through Redis at " + s.redis);
+    return cluster;
   }
   static realtime::Hooks MakeHooks(SeatBook& seats, ShortRoomHandler shortRooms) {
     realtime::Hooks h;

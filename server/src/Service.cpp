@@ -20,9 +20,16 @@
 
 namespace server {
 
+// Nodes sharing rooms must share one ledger too: the rooms' money is checked against it.
+const ServiceDef& Checked(const ServiceDef& def) {
+  if (!def.settings.redis.empty() && !IsPostgresUrl(def.dbPath))
+    throw std::runtime_error("several nodes (redis) need one PostgreSQL store they share: --db postgresql://...");
+  return def;
+}
+
 struct Service::Impl {
   explicit Impl(ServiceDef d)
-      : def(std::move(d)),
+      : def(Checked(d)),
         db(def.dbPath, def.settings.dbSynchronous),
         api(db, ApiDef{def.settings, def.sandbox, def.clock ? Clock(def.clock) : Clock(SystemNowMs), def.google, def.sms,
                        [this] { return PublicBase(); }}) {
@@ -150,6 +157,8 @@ std::string Service::Usage() {
   out << "Usage: vantrelo-server [options]\n"
          "  --db FILE|:memory:   SQLite database (created and migrated; default vantrelo.db)\n"
          "  --db postgresql://USER@HOST:PORT/NAME   a PostgreSQL database instead (several nodes may share it)\n"
+         "  --redis HOST:PORT    share rooms with the other nodes through this Redis server (needs PostgreSQL)\n"
+         "  --node NAME          this node's name among them (default: a random one)\n"
          "  --port N             port to listen on (0: any free port; default 8080)\n"
          "  --host ADDRESS       address to bind (default 127.0.0.1)\n"
          "  --sandbox            local stand-ins for text messages, payments and geocoding, and /dev/\n"

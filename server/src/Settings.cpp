@@ -80,6 +80,8 @@ Settings LoadSettingsFile(const std::string& path, Settings s) {
       {"maxUploadBytesPerDay", size(s.maxUploadBytesPerDay)},
       {"roomBytesPerSecond", size(s.roomBytesPerSecond)},
       {"roomBytesBurst", size(s.roomBytesBurst)},
+      {"redis", text(s.redis)},
+      {"nodeId", text(s.nodeId)},
   };
   for (auto& [key, value] : j.items()) {
     auto it = setters.find(key);

@@ -96,6 +96,12 @@ struct Settings {
   // Relayed bytes one member may send into a room: a steady rate with a burst allowance.
   std::size_t roomBytesPerSecond = 64 * 1024;
   std::size_t roomBytesBurst = 256 * 1024;
+
+  // Several nodes: the Redis server ("HOST:PORT") through which they share one set of rooms
+  // (empty: this node alone), and this node's name there (empty: a random one). Needs a
+  // PostgreSQL store that all the nodes share.
+  std::string redis;
+  std::string nodeId;
 };
 
 // Reads a JSON object of the members above (same names); unknown members are refused.

@@ -421,6 +421,7 @@ Json Connection::OnSendToRoom(const Json& payload) {
   for (const auto& member : *it->second.room->RelayTargets()) {
     if (auto c = member.lock()) c->Deliver(frame);
   }
+  hub_->RelayToNodes(*it->second.room, frame);
   if (auto ear = it->second.room->Hosted()) (*ear)(*ev, body);
   return Ok();
 }

@@ -24,6 +24,16 @@ void Room::SetRelayTargets(std::shared_ptr<const Members> members) {
   members_ = std::move(members);
 }
 
+std::shared_ptr<const Room::Nodes> Room::OtherNodes() const {
+  std::lock_guard lock(mu_);
+  return nodes_;
+}
+
+void Room::SetOtherNodes(std::shared_ptr<const Nodes> nodes) {
+  std::lock_guard lock(mu_);
+  nodes_ = std::move(nodes);
+}
+
 std::shared_ptr<const HostedEar> Room::Hosted() const {
   std::lock_guard lock(mu_);
   return hosted_;
@@ -34,7 +44,8 @@ void Room::SetHosted(std::shared_ptr<const HostedEar> ear) {
   hosted_ = std::move(ear);
 }
 
-Hub::Hub(Config config, Hooks hooks) : config_(std::move(config)), hooks_(std::move(hooks)) {
+Hub::Hub(Config config, Hooks hooks, std::shared_ptr<Cluster> cluster)
+    : config_(std::move(config)), hooks_(std::move(hooks)), cluster_(std::move(cluster)) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
 }
 
@@ -117,6 +128,8 @@ std::size_t Hub::Notify(const std::string& userId, const Frame& frame) {
     }
   }
   for (auto& c : targets) c->Deliver(frame);
+  // The player's phone may be connected to another node.
+  if (cluster_) cluster_->SendAll("notify\n" + cluster_->NodeId() + "\n" + userId + "\n" + *frame);
   return targets.size();
 }
 
@@ -168,9 +181,17 @@ Json Hub::JoinDataLocked(const Room& room) const {
 
 void Hub::RefreshTargetsLocked(Room& room) const {
   auto members = std::make_shared<Room::Members>();
+  auto nodes = std::make_shared<Room::Nodes>();
   members->reserve(room.seats.size());
-  for (const Seat& seat : room.seats) members->push_back(seat.ref);
+  for (const Seat& seat : room.seats) {
+    if (seat.node.empty()) {
+      members->push_back(seat.ref);
+    } else if (std::find(nodes->begin(), nodes->end(), seat.node) == nodes->end()) {
+      nodes->push_back(seat.node);
+    }
+  }
   room.SetRelayTargets(std::move(members));
+  room.SetOtherNodes(std::move(nodes));
 }
 
 void Hub::CloseLocked(Room& room) {
@@ -187,6 +208,7 @@ std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinReq
   // A room's size is its tournament's: a join asking for one seat must not get a room to itself.
   request.maxp = RoomSizeFor(request.lobbyId, request.maxp);
   request.user[rt::kMaxp] = request.maxp;
+  if (cluster_) return JoinShared(conn, std::move(request), maxSeatsOfPlayer);
   std::lock_guard lock(seatMutex_);
   int& held = seatsOfPlayer_[request.userId];
   if (maxSeatsOfPlayer > 0 && held >= maxSeatsOfPlayer) return nullptr;
@@ -245,7 +267,10 @@ bool Hub::GameStart(const Connection* conn, const std::shared_ptr<Room>& room) {
   std::unique_lock lock(seatMutex_);
   auto seat = std::find_if(room->seats.begin(), room->seats.end(), [&](const Seat& s) { return s.conn == conn; });
   if (seat == room->seats.end()) return false;
-  if (!room->closed) CloseLocked(*room);
+  if (!room->closed) {
+    CloseLocked(*room);
+    if (cluster_) cluster_->Close(room->lobbyId, room->maxp, room->name);
+  }
   if (!room->startedAt) room->startedAt = std::chrono::steady_clock::now();
   Json data = Json::object();
   data[rt::kRoom] = room->name;
@@ -256,6 +281,7 @@ bool Hub::GameStart(const Connection* conn, const std::shared_ptr<Room>& room) {
   for (const Seat& s : room->seats) {
     if (auto c = s.ref.lock()) c->Deliver(frame);
   }
+  if (cluster_) SendToNodes(*room, "start\n" + cluster_->NodeId() + "\n" + room->name + "\n" + *frame);
   if (!room->hostAsked && static_cast<int>(room->seats.size()) < room->maxp) {
     room->hostAsked = true;
     ShortRoom offer{room->name, room->lobbyId, {}, room->maxp, false, *room->startedAt};
@@ -267,15 +293,18 @@ bool Hub::GameStart(const Connection* conn, const std::shared_ptr<Room>& room) {
 }
 
 void Hub::OfferShortRoom(const std::shared_ptr<Room>& room, ShortRoom offer) {
-  HostedVoice voice = [weak = std::weak_ptr<Room>(room)](const std::string& ev, const Json& data) {
+  HostedVoice voice = [weak = std::weak_ptr<Room>(room), cluster = cluster_](const std::string& ev, const Json& data) {
     auto r = weak.lock();
     if (!r) return false;
     const auto targets = r->RelayTargets();
-    if (targets->empty()) return false;
+    const auto nodes = r->OtherNodes();
+    if (targets->empty() && nodes->empty()) return false;
     const Frame frame = MakeRes(ev, data);
     for (const auto& member : *targets) {
       if (auto c = member.lock()) c->Deliver(frame);
     }
+    if (cluster)
+      for (const auto& node : *nodes) cluster->Send(node, "relay\n" + cluster->NodeId() + "\n" + r->name + "\n" + *frame);
     return true;
   };
   HostedEar ear;
@@ -294,6 +323,7 @@ void Hub::OfferShortRoom(const std::shared_ptr<Room>& room, ShortRoom offer) {
 }
 
 bool Hub::Leave(const Connection* conn, const std::shared_ptr<Room>& room, std::string_view ev) {
+  if (cluster_) return LeaveShared(conn, room, ev);
   std::unique_lock lock(seatMutex_);
   auto seat = std::find_if(room->seats.begin(), room->seats.end(), [&](const Seat& s) { return s.conn == conn; });
   if (seat == room->seats.end()) return false;

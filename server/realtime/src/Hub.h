@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "realtime/Cluster.h"
 #include "realtime/RealtimeServer.h"
 
 namespace realtime {
@@ -26,6 +27,7 @@ struct Seat {
   std::weak_ptr<Connection> ref;
   std::string userId;
   wire::Json user;  // its entry of "users", "waitingTime" added when sent
+  std::string node;  // another node holding the seat's connection; empty: this one
 };
 
 struct Room {
@@ -40,6 +42,7 @@ struct Room {
   bool closed = false;  // full or started: no newcomers
   std::optional<std::chrono::steady_clock::time_point> startedAt;  // the first "gameStart"
   bool hostAsked = false;  // the service was offered this room once
+  std::uint64_t version = 0;  // of the shared seating this copy shows (several nodes)
 
   // The player the service hosts here, if any.
   std::shared_ptr<const HostedEar> Hosted() const;
@@ -49,10 +52,15 @@ struct Room {
   // Who a relay goes to; replaced whole on every seating change so relays need no seating lock.
   std::shared_ptr<const Members> RelayTargets() const;
   void SetRelayTargets(std::shared_ptr<const Members> members);
+  // The other nodes holding members, replaced with the relay targets.
+  using Nodes = std::vector<std::string>;
+  std::shared_ptr<const Nodes> OtherNodes() const;
+  void SetOtherNodes(std::shared_ptr<const Nodes> nodes);
 
  private:
   mutable std::mutex mu_;
   std::shared_ptr<const Members> members_ = std::make_shared<Members>();
+  std::shared_ptr<const Nodes> nodes_ = std::make_shared<Nodes>();
   std::shared_ptr<const HostedEar> hosted_;
 };
 
@@ -65,7 +73,8 @@ struct JoinRequest {
 
 class Hub {
  public:
-  Hub(Config config, Hooks hooks);
+  // With a cluster, rooms are shared with the other nodes of the deployment.
+  Hub(Config config, Hooks hooks, std::shared_ptr<Cluster> cluster = nullptr);
 
   const Config& config() const { return config_; }
   void Log(std::string_view line) const;
@@ -96,6 +105,13 @@ class Hub {
   // Sends the room's join list to one connection (a repeated join).
   void ResendJoin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Room>& room);
 
+  // Sends a relay's frame to the other nodes holding members of the room (several nodes).
+  void RelayToNodes(const Room& room, const Frame& frame) const;
+  // A message from another node (the cluster's thread, in order).
+  void OnClusterMessage(const std::string& message);
+  // Drops the seats of nodes that stopped their heartbeat, as their connections would have.
+  void DropDeadNodes();
+
   static Frame MakeRes(std::string_view ev, const wire::Json& data);
   // Random text of 2*bytes hex digits.
   static std::string RandomHex(std::size_t bytes);
@@ -112,6 +128,19 @@ class Hub {
   // Offers a short room to the service (seating lock released) and seats what it hosts.
   void OfferShortRoom(const std::shared_ptr<Room>& room, ShortRoom shortRoom);
 
+  // Several nodes (HubShared.cpp).
+  std::shared_ptr<Room> JoinShared(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer);
+  bool LeaveShared(const Connection* conn, const std::shared_ptr<Room>& room, std::string_view ev);
+  // Takes the shared seating into the room's copy; `joining` is the local connection just seated.
+  void ApplySeatingLocked(Room& room, const Cluster::Seating& seating, const std::shared_ptr<Connection>& joining) const;
+  // Tells the other nodes of the room (and those of `before`, the seating it had) what changed.
+  void AnnounceLocked(const Room& room, std::string_view ev, const Frame& frame, const std::vector<std::string>& also) const;
+  // A departure seen or announced: tell this node's members, the hosted player, and offer the
+  // one left in the waiting room a computer opponent. Releases the lock.
+  void AfterDeparture(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Room>& room, const std::string& userId,
+                      std::string_view ev, const Frame& frame);
+  void SendToNodes(const Room& room, const std::string& message) const;
+
   const Config config_;
   const Hooks hooks_;
   mutable std::shared_mutex hooksMutex_;
@@ -127,6 +156,10 @@ class Hub {
   std::mutex seatMutex_;
   std::map<std::pair<std::string, int>, std::vector<std::shared_ptr<Room>>> open_;
   std::unordered_map<std::string, int> seatsOfPlayer_;  // guarded by seatMutex_
+
+  const std::shared_ptr<Cluster> cluster_;
+  // Shared rooms this node holds members of, by name (guarded by seatMutex_).
+  std::unordered_map<std::string, std::shared_ptr<Room>> known_;
 };
 
 }  // namespace realtime

@@ -64,8 +64,17 @@ void RefuseHttp(beast::tcp_stream&& stream, unsigned version) {
 
 }  // namespace
 
-RealtimeServer::RealtimeServer(net::io_context& ioc, Config config, Hooks hooks)
-    : ioc_(ioc), hub_(std::make_shared<Hub>(std::move(config), std::move(hooks))) {}
+RealtimeServer::RealtimeServer(net::io_context& ioc, Config config, Hooks hooks, std::shared_ptr<Cluster> cluster)
+    : ioc_(ioc), hub_(std::make_shared<Hub>(std::move(config), std::move(hooks), cluster)), cluster_(std::move(cluster)) {
+  if (!cluster_) return;
+  cluster_->OnMessage([weak = std::weak_ptr<Hub>(hub_)](const std::string& message) {
+    if (auto hub = weak.lock()) hub->OnClusterMessage(message);
+  });
+  cluster_->OnTick([weak = std::weak_ptr<Hub>(hub_)] {
+    if (auto hub = weak.lock()) hub->DropDeadNodes();
+  });
+  cluster_->Start();
+}
 
 RealtimeServer::~RealtimeServer() {
   Shutdown();
@@ -102,7 +111,10 @@ std::size_t RealtimeServer::NotifyPlayer(const std::string& userId, std::string_
   return hub_->Notify(userId, Hub::MakeRes(ev, data));
 }
 
-void RealtimeServer::Shutdown() { hub_->Shutdown(); }
+void RealtimeServer::Shutdown() {
+  hub_->Shutdown();
+  if (cluster_) cluster_->Stop();
+}
 
 std::size_t RealtimeServer::ConnectionCount() const { return hub_->Count(); }
 

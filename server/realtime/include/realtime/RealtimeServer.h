@@ -101,11 +101,14 @@ struct Hooks {
 };
 
 class Hub;
+class Cluster;
 
 class RealtimeServer {
  public:
   // The io_context may be run by any number of threads; each connection keeps to its strand.
-  RealtimeServer(boost::asio::io_context& ioc, Config config, Hooks hooks);
+  // With a cluster (started here, stopped by Shutdown), the rooms are shared with the other
+  // nodes of the deployment.
+  RealtimeServer(boost::asio::io_context& ioc, Config config, Hooks hooks, std::shared_ptr<Cluster> cluster = nullptr);
   // Closes every connection (as Shutdown); no hook is called once it returns.
   ~RealtimeServer();
   RealtimeServer(const RealtimeServer&) = delete;
@@ -131,6 +134,7 @@ class RealtimeServer {
  private:
   boost::asio::io_context& ioc_;
   std::shared_ptr<Hub> hub_;
+  std::shared_ptr<Cluster> cluster_;
 };
 
 }  // namespace realtime

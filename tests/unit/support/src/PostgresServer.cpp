@@ -1,6 +1,8 @@
 // Starting, using and stopping the tests' PostgreSQL server.
 #include "testsupport/PostgresServer.h"
 
+#include "ServerProcess.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <glob.h>
@@ -26,6 +28,11 @@
 namespace testsupport {
 namespace {
 
+using detail::FreeLoopbackPort;
+using detail::RunAs;
+using detail::Spawn;
+using detail::WaitExit;
+
 // The newest installed server's program folder (Debian keeps them per major version).
 std::string PostgresBinDir() {
   glob_t g{};
@@ -39,57 +46,6 @@ std::string PostgresBinDir() {
   }
   globfree(&g);
   return best;
-}
-
-struct RunAs {
-  bool drop = false;
-  uid_t uid = 0;
-  gid_t gid = 0;
-};
-
-// Starts argv as its own process, as `as` when asked; its output goes to /dev/null. With
-// `tied`, it gets SIGQUIT should this process die first, so no server outlives a killed test.
-pid_t Spawn(const std::vector<std::string>& argv, const RunAs& as, bool tied) {
-  std::vector<char*> args;  // made before the fork: the child only calls what is safe there
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (as.drop && (setgroups(0, nullptr) != 0 || setgid(as.gid) != 0 || setuid(as.uid) != 0)) _exit(126);
-  if (tied) {
-    prctl(PR_SET_PDEATHSIG, SIGQUIT);
-    if (getppid() != parent) _exit(125);
-  }
-  const int null = open("/dev/null", O_RDWR);
-  if (null >= 0) {
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-  }
-  execv(args[0], args.data());
-  _exit(127);
-}
-
-int WaitExit(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
 }
 
 std::string AdminUrl(int port) { return "postgresql://vantrelo@127.0.0.1:" + std::to_string(port) + "/postgres?connect_timeout=5"; }
@@ -127,9 +83,8 @@ bool PostgresServer::Start(std::string* problem) {
     if (!nobody) return *problem = "running as root and there is no user \"nobody\" to run PostgreSQL as", false;
     as = RunAs{true, nobody->pw_uid, nobody->pw_gid};
   }
-  std::string pattern = (std::filesystem::temp_directory_path() / "vantrelo-pg-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return *problem = "cannot make a temporary folder", false;
-  dir_ = pattern;
+  dir_ = detail::MakeTempDir("vantrelo-pg");
+  if (dir_.empty()) return *problem = "cannot make a temporary folder", false;
   if (as.drop && chown(dir_.c_str(), as.uid, as.gid) != 0) return *problem = "cannot hand the folder to nobody", false;
   const std::string data = dir_ + "/data";
   const pid_t init = Spawn({bin + "/initdb", "-D", data, "-U", "vantrelo", "--auth=trust", "--no-sync", "-E", "UTF8",
@@ -168,19 +123,7 @@ bool PostgresServer::Start(std::string* problem) {
 }
 
 PostgresServer::~PostgresServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGINT);  // fast shutdown: ends the sessions, then stops
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > until) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
+  if (pid_ > 0) detail::StopProcess(pid_, 15);  // SIGINT: fast shutdown, ends the sessions
   if (!dir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

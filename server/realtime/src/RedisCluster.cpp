@@ -1,0 +1,282 @@
+// The cluster through Redis: rooms as JSON values changed by Lua scripts (one atomic step
+// each), a heartbeat key per node, and a publish channel per node plus one for all.
+#include <hiredis.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <sodium.h>
+
+#include "realtime/Cluster.h"
+
+namespace realtime {
+namespace {
+
+constexpr const char* kPrefix = "vantrelo:";
+constexpr int kHeartbeatMs = 3000;  // a node silent this long is taken for dead
+
+// KEYS[1] the open list of the lobby and size. ARGV: user, node, user entry (JSON text), new
+// room, its start, lobby, maxp, seat limit of the player, prefix.
+constexpr const char* kSeatScript = R"lua(
+local p = ARGV[9]
+local held = tonumber(redis.call('GET', p .. 'seats:' .. ARGV[1]) or '0')
+if tonumber(ARGV[8]) > 0 and held >= tonumber(ARGV[8]) then return '' end
+local chosen, room
+for _, name in ipairs(redis.call('LRANGE', KEYS[1], 0, -1)) do
+  local raw = redis.call('GET', p .. 'room:' .. name)
+  if not raw then
+    redis.call('LREM', KEYS[1], 0, name)
+  else
+    local r = cjson.decode(raw)
+    local kept, changed = {}, false
+    for _, s in ipairs(r.seats) do
+      if redis.call('EXISTS', p .. 'node:' .. s.n) == 1 then
+        table.insert(kept, s)
+      else
+        changed = true
+        redis.call('DECR', p .. 'seats:' .. s.u)
+      end
+    end
+    r.seats = kept
+    if changed then r.v = r.v + 1 end
+    if #kept == 0 then
+      redis.call('DEL', p .. 'room:' .. name)
+      redis.call('LREM', KEYS[1], 0, name)
+    else
+      if changed then redis.call('SET', p .. 'room:' .. name, cjson.encode(r), 'EX', 21600) end
+      if not chosen then
+        local taken = false
+        for _, s in ipairs(kept) do if s.u == ARGV[1] then taken = true end end
+        if not taken then chosen, room = name, r end
+      end
+    end
+  end
+end
+if not chosen then
+  chosen = ARGV[4]
+  room = {lobby = ARGV[6], maxp = tonumber(ARGV[7]), at = tonumber(ARGV[5]), v = 0, seats = {}}
+  redis.call('RPUSH', KEYS[1], chosen)
+end
+table.insert(room.seats, {u = ARGV[1], n = ARGV[2], user = ARGV[3]})
+room.v = room.v + 1
+redis.call('INCR', p .. 'seats:' .. ARGV[1])
+redis.call('EXPIRE', p .. 'seats:' .. ARGV[1], 21600)
+if #room.seats >= room.maxp then redis.call('LREM', KEYS[1], 0, chosen) end
+redis.call('SET', p .. 'room:' .. chosen, cjson.encode(room), 'EX', 21600)
+return cjson.encode({room = chosen, r = room})
+)lua";
+
+// ARGV: room, user, node, prefix.
+constexpr const char* kUnseatScript = R"lua(
+local p = ARGV[4]
+local key = p .. 'room:' .. ARGV[1]
+local raw = redis.call('GET', key)
+if not raw then return '' end
+local r = cjson.decode(raw)
+local kept, found = {}, false
+for _, s in ipairs(r.seats) do
+  if not found and s.u == ARGV[2] and s.n == ARGV[3] then found = true else table.insert(kept, s) end
+end
+if not found then return '' end
+redis.call('DECR', p .. 'seats:' .. ARGV[2])
+r.seats = kept
+r.v = r.v + 1
+if #kept == 0 then
+  redis.call('DEL', key)
+  redis.call('LREM', p .. 'open:' .. r.lobby .. ':' .. r.maxp, 0, ARGV[1])
+else
+  redis.call('SET', key, cjson.encode(r), 'EX', 21600)
+end
+return cjson.encode({room = ARGV[1], r = r})
+)lua";
+
+struct ReplyFree {
+  void operator()(redisReply* r) const { freeReplyObject(r); }
+};
+using Reply = std::unique_ptr<redisReply, ReplyFree>;
+
+struct ContextFree {
+  void operator()(redisContext* c) const { redisFree(c); }
+};
+using Context = std::unique_ptr<redisContext, ContextFree>;
+
+Context Open(const std::string& host, int port) {
+  const timeval timeout{5, 0};
+  Context c(redisConnectWithTimeout(host.c_str(), port, timeout));
+  if (!c || c->err) {
+    throw std::runtime_error("cannot reach Redis at " + host + ":" + std::to_string(port) + ": " +
+                             (c ? c->errstr : "out of memory"));
+  }
+  return c;
+}
+
+std::string RandomNodeId() {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
+  unsigned char raw[6];
+  randombytes_buf(raw, sizeof raw);
+  char hex[sizeof raw * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+  return std::string("node-") + hex;
+}
+
+std::optional<Cluster::Seating> ParseSeating(const std::string& text) {
+  const auto j = wire::Json::parse(text, nullptr, false);
+  if (!j.is_object() || !j.contains("r") || !j["r"].is_object()) return std::nullopt;
+  const auto& r = j["r"];
+  Cluster::Seating s;
+  s.room = j.value("room", std::string());
+  s.lobbyId = r.value("lobby", std::string());
+  s.maxp = r.value("maxp", 2);
+  s.startsAtMs = r.value("at", std::int64_t{0});
+  s.version = r.value("v", std::uint64_t{0});
+  // An emptied list comes back from Lua as an empty object.
+  if (r.contains("seats") && r["seats"].is_array()) {
+    for (const auto& e : r["seats"]) {
+      Cluster::SeatEntry seat;
+      seat.userId = e.value("u", std::string());
+      seat.node = e.value("n", std::string());
+      seat.user = wire::Json::parse(e.value("user", std::string("{}")), nullptr, false);
+      if (!seat.user.is_object()) seat.user = wire::Json::object();
+      s.seats.push_back(std::move(seat));
+    }
+  }
+  return s;
+}
+
+class RedisCluster final : public Cluster {
+ public:
+  RedisCluster(std::string host, int port, std::string nodeId)
+      : host_(std::move(host)), port_(port), node_(nodeId.empty() ? RandomNodeId() : std::move(nodeId)),
+        commands_(Open(host_, port_)), listen_(Open(host_, port_)) {
+    Beat();
+  }
+  ~RedisCluster() override { Stop(); }
+
+  const std::string& NodeId() const override { return node_; }
+
+  std::optional<Seating> Seat(const std::string& lobbyId, int maxp, const SeatEntry& seat, const std::string& newRoom,
+                              std::int64_t startsAtMs, int maxSeatsOfPlayer) override {
+    const std::string open = std::string(kPrefix) + "open:" + lobbyId + ":" + std::to_string(maxp);
+    const std::string user = seat.user.dump();
+    const std::string at = std::to_string(startsAtMs), size = std::to_string(maxp), limit = std::to_string(maxSeatsOfPlayer);
+    Reply r = Command({"EVAL", kSeatScript, "1", open, seat.userId, seat.node, user, newRoom, at, lobbyId, size, limit, kPrefix});
+    if (!r || r->type != REDIS_REPLY_STRING) return std::nullopt;
+    if (r->len == 0) return Seating{};
+    return ParseSeating(std::string(r->str, r->len));
+  }
+
+  std::optional<Seating> Unseat(const std::string& room, const std::string& userId, const std::string& node) override {
+    Reply r = Command({"EVAL", kUnseatScript, "0", room, userId, node, kPrefix});
+    if (!r || r->type != REDIS_REPLY_STRING || r->len == 0) return std::nullopt;
+    return ParseSeating(std::string(r->str, r->len));
+  }
+
+  void Close(const std::string& lobbyId, int maxp, const std::string& room) override {
+    Command({"LREM", std::string(kPrefix) + "open:" + lobbyId + ":" + std::to_string(maxp), "0", room});
+  }
+
+  void Send(const std::string& node, const std::string& message) override {
+    Command({"PUBLISH", std::string(kPrefix) + "to:" + node, message});
+  }
+  void SendAll(const std::string& message) override { Command({"PUBLISH", std::string(kPrefix) + "all", message}); }
+  void OnMessage(std::function<void(const std::string&)> receiver) override { receiver_ = std::move(receiver); }
+  void OnTick(std::function<void()> tick) override { tick_ = std::move(tick); }
+
+  bool Alive(const std::string& node) override {
+    if (node == node_) return true;
+    Reply r = Command({"EXISTS", std::string(kPrefix) + "node:" + node});
+    // Redis out of reach tells nothing about the node: take it for alive.
+    return !r || r->type != REDIS_REPLY_INTEGER || r->integer == 1;
+  }
+
+  void Start() override {
+    Reply sub(static_cast<redisReply*>(redisCommand(listen_.get(), "SUBSCRIBE %s%s %s%s", kPrefix, ("to:" + node_).c_str(),
+                                                    kPrefix, "all")));
+    if (!sub) throw std::runtime_error("Redis refused the subscription");
+    // The second confirmation.
+    redisReply* second = nullptr;
+    if (redisGetReply(listen_.get(), reinterpret_cast<void**>(&second)) != REDIS_OK) throw std::runtime_error("Redis subscription failed");
+    freeReplyObject(second);
+    running_ = true;
+    listener_ = std::thread([this] { Listen(); });
+    beater_ = std::thread([this] { BeatLoop(); });
+  }
+
+  void Stop() override {
+    if (!running_.exchange(false)) return;
+    shutdown(listen_->fd, SHUT_RDWR);  // wakes the listener out of its read
+    if (listener_.joinable()) listener_.join();
+    if (beater_.joinable()) beater_.join();
+    Command({"DEL", std::string(kPrefix) + "node:" + node_});
+  }
+
+ private:
+  Reply Command(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lens;
+    for (const auto& a : args) {
+      argv.push_back(a.data());
+      lens.push_back(a.size());
+    }
+    std::lock_guard lock(commandMutex_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!commands_ || commands_->err) {
+        try {
+          commands_ = Open(host_, port_);
+        } catch (const std::exception&) {
+          return nullptr;
+        }
+      }
+      Reply r(static_cast<redisReply*>(redisCommandArgv(commands_.get(), static_cast<int>(argv.size()), argv.data(), lens.data())));
+      if (r) return r;
+    }
+    return nullptr;
+  }
+
+  void Beat() { Command({"SET", std::string(kPrefix) + "node:" + node_, "1", "PX", std::to_string(kHeartbeatMs)}); }
+
+  void BeatLoop() {
+    auto next = std::chrono::steady_clock::now();
+    while (running_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (std::chrono::steady_clock::now() < next) continue;
+      next += std::chrono::seconds(1);
+      Beat();
+      if (tick_) tick_();
+    }
+  }
+
+  void Listen() {
+    while (running_) {
+      redisReply* raw = nullptr;
+      if (redisGetReply(listen_.get(), reinterpret_cast<void**>(&raw)) != REDIS_OK) break;
+      Reply r(raw);
+      if (r && r->type == REDIS_REPLY_ARRAY && r->elements == 3 && r->element[2]->type == REDIS_REPLY_STRING && receiver_)
+        receiver_(std::string(r->element[2]->str, r->element[2]->len));
+    }
+  }
+
+  const std::string host_;
+  const int port_;
+  const std::string node_;
+  std::mutex commandMutex_;
+  Context commands_;
+  Context listen_;
+  std::function<void(const std::string&)> receiver_;
+  std::function<void()> tick_;
+  std::atomic<bool> running_{false};
+  std::thread listener_;
+  std::thread beater_;
+};
+
+}  // namespace
+
+std::shared_ptr<Cluster> ConnectRedisCluster(const std::string& host, int port, std::string nodeId) {
+  return std::make_shared<RedisCluster>(host, port, std::move(nodeId));
+}
+
+}  // namespace realtime

@@ -1,0 +1,190 @@
+// Two service nodes behind no balancer at all: one bot talks to node A, the other to node B,
+// both share one PostgreSQL store and one Redis server (started by this binary on loopback).
+// They are seated in one room and play carrom to the end, and the winner is paid once; when
+// node B is killed mid-match, the bot on A gets a walk-over paid once.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "BotProcess.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/PostgresServer.h"
+#include "testsupport/RedisServer.h"
+
+namespace {
+
+using e2e::BotProcess;
+using e2e::Clock;
+using e2e::ordered_json;
+namespace fs = std::filesystem;
+
+constexpr int kMatchSeconds = 45;
+constexpr int kWaitSeconds = 4;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows Sql(const std::string& url, const std::string& sql) {
+  PGconn* c = PQconnectdb(url.c_str());
+  Rows rows;
+  if (PQstatus(c) == CONNECTION_OK) {
+    PGresult* r = PQexec(c, sql.c_str());
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+      for (int i = 0; i < PQntuples(r); ++i) {
+        rows.emplace_back();
+        for (int k = 0; k < PQnfields(r); ++k) rows.back().push_back(PQgetvalue(r, i, k));
+      }
+    } else if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+      ADD_FAILURE() << "sql failed: " << PQresultErrorMessage(r) << sql;
+    }
+    PQclear(r);
+  } else {
+    ADD_FAILURE() << "cannot reach the store: " << PQerrorMessage(c);
+  }
+  PQfinish(c);
+  return rows;
+}
+
+class TwoNodes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* pg = testsupport::PostgresServer::Shared();
+    if (!pg) GTEST_SKIP() << "two-node run skipped: " << testsupport::PostgresServer::Problem();
+    auto* redis = testsupport::RedisServer::Shared();
+    if (!redis) GTEST_SKIP() << "two-node run skipped: " << testsupport::RedisServer::Problem();
+    dir = fs::temp_directory_path() / ("vantrelo-nodes-" + std::to_string(getpid()) + "-" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    store = pg->NewDatabaseUrl();
+    nodeA = StartNode("a", redis->address());
+    ASSERT_TRUE(nodeA->running());
+    // ₹10 entry (₹2 of it from the bonus), ₹18 prize, a 45 s match, no computer players.
+    Sql(store,
+        "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players, winner,"
+        " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
+        " VALUES ('e2e', 'E2E Carrom', 'Carrom', 1, 1000, 200, 2, 1, '[1800]', " +
+            std::to_string(kMatchSeconds / 60.0) + ", 1, 1, 0, 1, -10, 0, 0)");
+    nodeB = StartNode("b", redis->address());
+    ASSERT_TRUE(nodeB->running());
+    a = std::make_unique<BotProcess>(nodeA->url(), 101, dir / "bot-a.log");
+    b = std::make_unique<BotProcess>(nodeB->url(), 202, dir / "bot-b.log");
+  }
+  void TearDown() override {
+    if (HasFailure() && a && b) std::cerr << "=== bot a\n" << a->Story() << "=== bot b\n" << b->Story() << Tail("node-a.log") << Tail("node-b.log");
+    a.reset();
+    b.reset();
+    nodeA.reset();
+    nodeB.reset();
+    if (!HasFailure() && !dir.empty()) fs::remove_all(dir);
+  }
+
+  std::unique_ptr<testsupport::ChildServer> StartNode(const std::string& name, const std::string& redis) {
+    const std::string command = std::string("exec '") + VANTRELO_SERVER_BIN + "' --db '" + store +
+                                "' --sandbox --port 0 --wait-seconds " + std::to_string(kWaitSeconds) + " --redis " + redis +
+                                " --node " + name + " 2> '" + (dir / ("node-" + name + ".log")).string() + "'";
+    return std::make_unique<testsupport::ChildServer>(std::vector<std::string>{"/bin/sh", "-c", command},
+                                                      "vantrelo-server listening on 127.0.0.1:");
+  }
+  std::string Tail(const std::string& file) const {
+    std::ifstream in(dir / file);
+    std::vector<std::string> tail;
+    for (std::string l; std::getline(in, l);) {
+      tail.push_back(l.substr(0, 300));
+      if (tail.size() > 40) tail.erase(tail.begin());
+    }
+    std::string out = "=== " + file + "\n";
+    for (const auto& l : tail) out += l + "\n";
+    return out;
+  }
+  bool Until(const std::function<bool()>& pred, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+      if (Clock::now() > end) return false;
+      const bool more = a->Read(10) | b->Read(10);
+      if (!more && !a->open() && !b->open()) return pred();
+    }
+    return true;
+  }
+  static std::string Player(const BotProcess& bot) {
+    const auto in = bot.Events("signed_in");
+    return in.empty() ? std::string() : in.front().value("player", std::string());
+  }
+  // Winnings journals of the room, by player, once booked (the agreed result may come late).
+  std::map<std::string, std::vector<std::string>> Winnings(const std::string& room, std::size_t players) {
+    std::map<std::string, std::vector<std::string>> out;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    do {
+      out.clear();
+      for (const auto& row : Sql(store, "SELECT player_id, amount FROM journals WHERE kind = 'winnings' AND game_id = '" + room + "'"))
+        out[row[0]].push_back(row[1]);
+      if (out.size() >= players) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (Clock::now() < end);
+    return out;
+  }
+  void ExpectLedgerBalances() {
+    EXPECT_EQ(Sql(store, "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id HAVING SUM(amount) != 0) AS g")[0][0], "0");
+    EXPECT_EQ(Sql(store, "SELECT COALESCE(SUM(amount), 0) FROM postings")[0][0], "0");
+  }
+
+  fs::path dir;
+  std::string store;
+  std::unique_ptr<testsupport::ChildServer> nodeA, nodeB;
+  std::unique_ptr<BotProcess> a, b;
+};
+
+TEST_F(TwoNodes, PlayersOnTwoNodesShareARoomPlayToTheEndAndTheWinnerIsPaidOnce) {
+  ASSERT_TRUE(Until([&] { return a->Result() && b->Result(); }, kWaitSeconds + kMatchSeconds + 60));
+  EXPECT_EQ(a->Wait(20), 0);
+  EXPECT_EQ(b->Wait(20), 0);
+  const ordered_json& ra = *a->Result();
+  const ordered_json& rb = *b->Result();
+  EXPECT_EQ(ra["room"], rb["room"]) << "one room over both nodes";
+  EXPECT_EQ(ra["seat"].get<int>() + rb["seat"].get<int>(), 3);
+  EXPECT_EQ(ra["scores"], rb["scores"]);
+  EXPECT_EQ(ra["walkover"], false);
+  EXPECT_EQ(rb["walkover"], false);
+  // Every settled shot went through both nodes and reads alike on both phones.
+  const auto sa = a->Events("shot"), sb = b->Events("shot");
+  ASSERT_FALSE(sa.empty());
+  ASSERT_EQ(sa.size(), sb.size());
+  for (std::size_t k = 0; k < sa.size(); ++k)
+    for (const char* member : {"shot", "by", "scores", "pieces", "queen", "foul"}) EXPECT_EQ(sa[k][member], sb[k][member]) << k;
+
+  const int s1 = ra["scores"][0], s2 = ra["scores"][1];
+  const std::string room = ra["room"];
+  const auto won = Winnings(room, s1 != s2 ? 1 : 2);
+  if (s1 != s2) {
+    const std::string winner = ra["outcome"] == "win" ? Player(*a) : Player(*b);
+    ASSERT_EQ(won.size(), 1u) << "one player is paid";
+    ASSERT_TRUE(won.count(winner));
+    EXPECT_EQ(won.at(winner), (std::vector<std::string>{"1800"}));
+  } else {
+    for (const auto& [player, amounts] : won) EXPECT_EQ(amounts.size(), 1u) << player;
+  }
+  ExpectLedgerBalances();
+}
+
+TEST_F(TwoNodes, KillingNodeBMidMatchGivesThePlayerOnAAWalkOverPaidOnce) {
+  ASSERT_TRUE(Until([&] { return !a->Events("shot").empty() && !b->Events("shot").empty(); }, kWaitSeconds + 60));
+  nodeB->Kill();  // SIGKILL: no goodbye to Redis, no departure recorded by B
+  b->Kill();
+  ASSERT_TRUE(Until([&] { return a->Result() != nullptr; }, 40));
+  EXPECT_EQ(a->Wait(20), 0);
+  const ordered_json& r = *a->Result();
+  EXPECT_EQ(r["outcome"], "win") << r.dump();
+  EXPECT_EQ(r["walkover"], true) << r.dump();
+  const std::string room = r["room"];
+  const auto won = Winnings(room, 1);
+  ASSERT_EQ(won.size(), 1u);
+  ASSERT_TRUE(won.count(Player(*a)));
+  EXPECT_EQ(won.at(Player(*a)), (std::vector<std::string>{"1800"}));
+  EXPECT_EQ(Sql(store, "SELECT COUNT(*) FROM journals WHERE kind = 'winnings' AND player_id = '" + Player(*b) + "'")[0][0], "0");
+  ExpectLedgerBalances();
+}
+
+}  // namespace

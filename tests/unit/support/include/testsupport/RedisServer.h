@@ -1,0 +1,33 @@
+// A Redis server for the tests of one process: started on first use on a loopback port with
+// its files in a temporary folder, nothing saved, stopped and removed when the process ends.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+class RedisServer {
+ public:
+  // The process's server, started on the first call; nullptr when it cannot run here, and
+  // Problem() says why.
+  static RedisServer* Shared();
+  static const std::string& Problem();
+
+  int port() const { return port_; }
+  // "127.0.0.1:<port>".
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  ~RedisServer();
+  RedisServer(const RedisServer&) = delete;
+  RedisServer& operator=(const RedisServer&) = delete;
+
+ private:
+  RedisServer() = default;
+  bool Start(std::string* problem);
+
+  std::string dir_;
+  int port_ = 0;
+  int pid_ = -1;
+};
+
+}  // namespace testsupport
