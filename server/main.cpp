@@ -1,4 +1,4 @@
-// vantrelo-server: the reference service on one port until SIGINT or SIGTERM.
+// vantrelo-server: the reference service on one port until SIGINT or SIGTERM, or drained (SIGUSR1).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +14,23 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// A deployment's own value from the environment, or `fallback`.
+std::string FromEnv(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : fallback;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   server::ServiceDef def;
-  def.dbPath = "vantrelo.db";
-  def.port = 8080;
-  std::string settingsFile;
-  std::string redis, node;  // over the settings file's
+  // The environment first, the command line over it (a PostgreSQL password stays out of both:
+  // libpq reads PGPASSWORD or ~/.pgpass).
+  def.dbPath = FromEnv("VANTRELO_DB", "vantrelo.db");
+  def.host = FromEnv("VANTRELO_HOST", def.host);
+  std::string settingsFile = FromEnv("VANTRELO_SETTINGS", "");
+  std::string redis = FromEnv("VANTRELO_REDIS", ""), node = FromEnv("VANTRELO_NODE", "");  // over the settings file's
+  std::string portText = FromEnv("VANTRELO_PORT", "8080");
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -47,11 +56,8 @@ int main(int argc, char** argv) {
         if (arg == "--db") def.dbPath = v;
         else if (arg == "--host") def.host = v;
         else if (arg == "--settings") settingsFile = v;
-        else if (arg == "--port") {
-          const int port = std::stoi(v);
-          if (port < 0 || port > 65535) return Fail("--port must be 0 to 65535");
-          def.port = static_cast<std::uint16_t>(port);
-        } else {
+        else if (arg == "--port") portText = v;
+        else {
           const int seconds = std::stoi(v);
           if (seconds < 1 || seconds > 3600) return Fail("--wait-seconds must be 1 to 3600");
           def.waitSecondsOverride = seconds;
@@ -64,11 +70,21 @@ int main(int argc, char** argv) {
     }
   }
 
+  try {
+    std::size_t used = 0;
+    const int port = std::stoi(portText, &used);
+    if (used != portText.size() || port < 0 || port > 65535) return Fail("--port must be 0 to 65535");
+    def.port = static_cast<std::uint16_t>(port);
+  } catch (const std::exception&) {
+    return Fail("--port must be 0 to 65535");
+  }
+
   // Signals are taken synchronously by this thread; the I/O threads never see them.
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   try {
@@ -79,9 +95,22 @@ int main(int argc, char** argv) {
     service.Start();
     std::printf("vantrelo-server listening on %s:%u\n", def.host.c_str(), static_cast<unsigned>(service.port()));
     std::fflush(stdout);
-    int sig = 0;
-    sigwait(&signals, &sig);
-    std::fprintf(stderr, "vantrelo-server: stopping (signal %d)\n", sig);
+    // SIGUSR1 drains: the node stops once its seated players' matches are over (or at once on
+    // SIGINT/SIGTERM, which stop it as they always do).
+    const timespec tick{0, 200 * 1000 * 1000};
+    for (;;) {
+      const int sig = sigtimedwait(&signals, nullptr, &tick);
+      if (sig == SIGUSR1) {
+        service.Drain();
+      } else if (sig == SIGINT || sig == SIGTERM) {
+        std::fprintf(stderr, "vantrelo-server: stopping (signal %d)\n", sig);
+        break;
+      }
+      if (service.draining() && service.SeatsHeld() == 0) {
+        std::fprintf(stderr, "vantrelo-server: drained, stopping\n");
+        break;
+      }
+    }
     service.Stop();
   } catch (const std::exception& e) {
     std::cerr << "vantrelo-server: " << e.what() << "\n";

@@ -16,7 +16,8 @@ class Link : public RealtimeLink {
  public:
   Link(boost::asio::io_context& io, SeatBook& seats, const Settings& settings, std::optional<int> waitSecondsOverride,
        ShortRoomHandler shortRooms)
-      : server_(io, MakeConfig(settings, waitSecondsOverride), MakeHooks(seats, std::move(shortRooms)), MakeCluster(settings)) {}
+      : cluster_(MakeCluster(settings)),
+        server_(io, MakeConfig(settings, waitSecondsOverride), MakeHooks(seats, std::move(shortRooms)), cluster_) {}
 
   http::UpgradeHook UpgradeHook() override {
     return [this](boost::beast::tcp_stream&& stream, boost::beast::http::request<boost::beast::http::string_body>&& req,
@@ -28,6 +29,10 @@ class Link : public RealtimeLink {
     };
   }
   void Shutdown() override { server_.Shutdown(); }
+  void Drain() override { server_.Drain(); }
+  int SeatsHeld() const override { return server_.SeatsHeld(); }
+  std::size_t Connections() const override { return server_.ConnectionCount(); }
+  std::string NodeId() const override { return cluster_ ? cluster_->NodeId() : std::string(); }
 
  private:
   static realtime::Config MakeConfig(const Settings& s, std::optional<int> wait) {
@@ -76,6 +81,7 @@ class Link : public RealtimeLink {
     }
     return h;
   }
+  std::shared_ptr<realtime::Cluster> cluster_;
   realtime::RealtimeServer server_;
 };
 }  // namespace

@@ -19,6 +19,12 @@ class RealtimeLink {
   virtual http::UpgradeHook UpgradeHook() = 0;
   virtual PlayerNotifier Notifier() = 0;
   virtual void Shutdown() = 0;
+  // No new connections or seats; seated players play on.
+  virtual void Drain() = 0;
+  virtual int SeatsHeld() const = 0;
+  virtual std::size_t Connections() const = 0;
+  // This node's name among the nodes sharing rooms; empty for a node alone.
+  virtual std::string NodeId() const = 0;
 };
 
 // Nullptr when the build has no real-time half (upgrades then get 503, notices go nowhere).

@@ -1,6 +1,7 @@
 // Wiring of the service: database, API routes, listener, real-time half, I/O threads.
 #include "server/Service.h"
 
+#include <atomic>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -34,6 +35,7 @@ struct Service::Impl {
         api(db, ApiDef{def.settings, def.sandbox, def.clock ? Clock(def.clock) : Clock(SystemNowMs), def.google, def.sms,
                        [this] { return PublicBase(); }}) {
     api.Register(router);
+    router.Add("GET", "/health", [this](const http::Request&) { return Health(); });
     if (def.seed) api.Seed();
   }
 
@@ -56,6 +58,27 @@ struct Service::Impl {
   std::vector<std::thread> threads;
   std::uint16_t boundPort = 0;
   bool started = false;
+  std::atomic<bool> draining{false};
+
+  // GET /health: 200 while the node serves and its store answers; 503 while it drains or the
+  // store does not answer, so a balancer stops sending it players.
+  http::Response Health() {
+    std::string store = db.engine();
+    bool storeOk = true;
+    try {
+      db.Write([](Db&) {});
+    } catch (const std::exception& e) {
+      storeOk = false;
+      LogWarn(std::string("health: the store does not answer: ") + e.what());
+    }
+    const bool ok = storeOk && !draining;
+    nlohmann::json body{{"status", draining ? "draining" : storeOk ? "ok" : "store unavailable"},
+                        {"store", store},
+                        {"node", realtime ? realtime->NodeId() : def.settings.nodeId},
+                        {"connections", realtime ? realtime->Connections() : 0},
+                        {"seats", realtime ? realtime->SeatsHeld() : 0}};
+    return http::Response::Json(body, ok ? 200 : 503);
+  }
 
   // Claims wait for the match to begin, a walk-over's grace or the result wait: look every second.
   void ArmSettle() {
@@ -133,6 +156,17 @@ void Service::Stop() {
   m.threads.clear();
   m.settleTimer.reset();
 }
+
+void Service::Drain() {
+  auto& m = *impl_;
+  if (m.draining.exchange(true)) return;
+  LogInfo("draining: no new players; " + std::to_string(SeatsHeld()) + " seats play on");
+  if (m.realtime) m.realtime->Drain();
+}
+
+bool Service::draining() const { return impl_->draining; }
+
+int Service::SeatsHeld() const { return impl_->realtime ? impl_->realtime->SeatsHeld() : 0; }
 
 std::uint16_t Service::port() const { return impl_->boundPort; }
 

@@ -42,6 +42,13 @@ class Service {
   void Start();
   // Stops accepting, closes real-time connections and joins the threads. Idempotent.
   void Stop();
+  // Takes the node out of service gently: "/health" answers 503 "draining" (a balancer sends
+  // new players elsewhere), new real-time connections and new seats are refused, HTTP goes on
+  // (the seated players' matches end and are paid). Any thread, after Start.
+  void Drain();
+  bool draining() const;
+  // Seats this node's real-time connections hold; a drained node stops once it is 0.
+  int SeatsHeld() const;
 
   std::uint16_t port() const;
   // "http://<host>:<port>".

@@ -359,6 +359,7 @@ Json Connection::OnJoin(const Json& payload) {
       return Json{{"ok", true}, {"room", name}};
     }
   }
+  if (hub_->draining()) return Refused("server draining");
   if (static_cast<int>(rooms_.size()) >= cfg.roomsPerConnection) {
     Disconnect("too many rooms");
     return Refused("too many rooms");

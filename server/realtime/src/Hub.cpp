@@ -244,6 +244,7 @@ std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinReq
   }
 
   room->seats.push_back(Seat{conn.get(), conn, request.userId, std::move(request.user)});
+  ++localSeats_;
   RefreshTargetsLocked(*room);
   if (static_cast<int>(room->seats.size()) >= room->maxp) CloseLocked(*room);
 
@@ -329,6 +330,7 @@ bool Hub::Leave(const Connection* conn, const std::shared_ptr<Room>& room, std::
   if (seat == room->seats.end()) return false;
   const std::string userId = seat->userId;
   room->seats.erase(seat);
+  --localSeats_;
   if (auto held = seatsOfPlayer_.find(userId); held != seatsOfPlayer_.end() && --held->second <= 0) {
     seatsOfPlayer_.erase(held);
   }

@@ -1,6 +1,7 @@
 // State shared by every connection: rooms and their seats, player bindings, the live set.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -105,6 +106,12 @@ class Hub {
   // Sends the room's join list to one connection (a repeated join).
   void ResendJoin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Room>& room);
 
+  // Draining: no new connections and no new seats; the seats held run out as matches end.
+  void Drain() { draining_ = true; }
+  bool draining() const { return draining_; }
+  // Seats held by this node's connections.
+  int LocalSeats() const { return localSeats_; }
+
   // Sends a relay's frame to the other nodes holding members of the room (several nodes).
   void RelayToNodes(const Room& room, const Frame& frame) const;
   // A message from another node (the cluster's thread, in order).
@@ -158,6 +165,8 @@ class Hub {
   std::unordered_map<std::string, int> seatsOfPlayer_;  // guarded by seatMutex_
 
   const std::shared_ptr<Cluster> cluster_;
+  std::atomic<bool> draining_{false};
+  std::atomic<int> localSeats_{0};
   // Shared rooms this node holds members of, by name (guarded by seatMutex_).
   std::unordered_map<std::string, std::shared_ptr<Room>> known_;
 };

@@ -116,6 +116,7 @@ std::shared_ptr<Room> Hub::JoinShared(const std::shared_ptr<Connection>& conn, J
     room->startsAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(seating->startsAtMs - WallMs());
   }
   ApplySeatingLocked(*room, *seating, conn);
+  ++localSeats_;
 
   if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onJoin) {
     try {
@@ -140,6 +141,7 @@ bool Hub::LeaveShared(const Connection* conn, const std::shared_ptr<Room>& room,
   if (seat == room->seats.end()) return false;
   const std::string userId = seat->userId;
   const std::vector<std::string> before = *room->OtherNodes();
+  --localSeats_;
   if (auto seating = cluster_->Unseat(room->name, userId, cluster_->NodeId())) {
     seat->conn = nullptr;  // this seat goes; the others are taken from the shared seating
     seat->ref.reset();

@@ -44,15 +44,15 @@ bool QueryAccepted(std::string_view target) {
   return eio && transport;
 }
 
-void RefuseHttp(beast::tcp_stream&& stream, unsigned version) {
+void RefuseHttp(beast::tcp_stream&& stream, unsigned version, http::status status = http::status::bad_request) {
   struct Refusal {
     beast::tcp_stream stream;
     http::response<http::string_body> response;
   };
-  auto r = std::make_shared<Refusal>(Refusal{std::move(stream), {http::status::bad_request, version}});
+  auto r = std::make_shared<Refusal>(Refusal{std::move(stream), {status, version}});
   r->response.set(http::field::content_type, "text/plain");
   r->response.keep_alive(false);
-  r->response.body() = "Bad request\n";
+  r->response.body() = status == http::status::bad_request ? "Bad request\n" : "Draining\n";
   r->response.prepare_payload();
   r->stream.expires_after(std::chrono::seconds(5));
   http::async_write(r->stream, r->response, [r](beast::error_code, std::size_t) {
@@ -87,6 +87,10 @@ void RealtimeServer::Accept(beast::tcp_stream&& stream, http::request<http::stri
     RefuseHttp(std::move(stream), request.version());
     return;
   }
+  if (hub_->draining()) {  // the balancer's next try reaches another node
+    RefuseHttp(std::move(stream), request.version(), http::status::service_unavailable);
+    return;
+  }
   // Re-home the socket on a strand of its own: all of the connection's state lives there.
   net::ip::tcp::socket given = std::move(stream).release_socket();
   beast::error_code ec;
@@ -117,5 +121,9 @@ void RealtimeServer::Shutdown() {
 }
 
 std::size_t RealtimeServer::ConnectionCount() const { return hub_->Count(); }
+
+void RealtimeServer::Drain() { hub_->Drain(); }
+
+int RealtimeServer::SeatsHeld() const { return hub_->LocalSeats(); }
 
 }  // namespace realtime

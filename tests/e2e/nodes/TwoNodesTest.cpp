@@ -1,9 +1,13 @@
 // Two service nodes behind no balancer at all: one bot talks to node A, the other to node B,
 // both share one PostgreSQL store and one Redis server (started by this binary on loopback).
-// They are seated in one room and play carrom to the end, and the winner is paid once; when
-// node B is killed mid-match, the bot on A gets a walk-over paid once.
+// They are seated in one room and play carrom to the end, and the winner is paid once, while
+// node A drains (its health says so, it takes no new connection, it stops once the match is
+// over); when node B is killed mid-match, the bot on A gets a walk-over paid once.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <functional>
 #include <map>
@@ -47,6 +51,35 @@ Rows Sql(const std::string& url, const std::string& sql) {
   PQfinish(c);
   return rows;
 }
+
+// One plain HTTP/1.1 request on loopback; the status and the body (empty status on failure).
+std::pair<int, std::string> HttpGet(int port, const std::string& target, const std::string& headers = "") {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return {0, ""};
+  timeval timeout{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    const std::string connection = headers.find("Connection:") == std::string::npos ? "Connection: close\r\n" : "";
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + connection + headers + "\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char buf[4096];
+      for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  close(fd);
+  if (reply.rfind("HTTP/1.1 ", 0) != 0) return {0, reply};
+  const auto body = reply.find("\r\n\r\n");
+  return {std::atoi(reply.c_str() + 9), body == std::string::npos ? "" : reply.substr(body + 4)};
+}
+
+constexpr const char* kUpgrade =
+    "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+    "Sec-WebSocket-Version: 13\r\n";
 
 class TwoNodes : public ::testing::Test {
  protected:
@@ -137,7 +170,21 @@ class TwoNodes : public ::testing::Test {
   std::unique_ptr<BotProcess> a, b;
 };
 
-TEST_F(TwoNodes, PlayersOnTwoNodesShareARoomPlayToTheEndAndTheWinnerIsPaidOnce) {
+TEST_F(TwoNodes, PlayersOnTwoNodesShareARoomPlayToTheEndAndTheWinnerIsPaidOnceWhileNodeADrains) {
+  ASSERT_TRUE(Until([&] { return !a->Events("shot").empty() && !b->Events("shot").empty(); }, kWaitSeconds + 60));
+  EXPECT_EQ(HttpGet(nodeA->port(), "/health").first, 200);
+  kill(nodeA->process().pid(), SIGUSR1);  // the operator takes node A out
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  auto health = HttpGet(nodeA->port(), "/health");
+  while (health.first != 503 && Clock::now() < end) {
+    a->Read(50);
+    health = HttpGet(nodeA->port(), "/health");
+  }
+  EXPECT_EQ(health.first, 503) << health.second;
+  EXPECT_NE(health.second.find("\"draining\""), std::string::npos) << health.second;
+  EXPECT_EQ(HttpGet(nodeA->port(), "/mgpio/?EIO=4&transport=websocket", kUpgrade).first, 503) << "no new player on A";
+  EXPECT_EQ(HttpGet(nodeB->port(), "/health").first, 200);
+
   ASSERT_TRUE(Until([&] { return a->Result() && b->Result(); }, kWaitSeconds + kMatchSeconds + 60));
   EXPECT_EQ(a->Wait(20), 0);
   EXPECT_EQ(b->Wait(20), 0);
@@ -167,6 +214,8 @@ TEST_F(TwoNodes, PlayersOnTwoNodesShareARoomPlayToTheEndAndTheWinnerIsPaidOnce) 
     for (const auto& [player, amounts] : won) EXPECT_EQ(amounts.size(), 1u) << player;
   }
   ExpectLedgerBalances();
+  // Its one match over and its player gone, the drained node stops by itself.
+  EXPECT_EQ(nodeA->process().Wait(std::chrono::seconds(30)), 0);
 }
 
 TEST_F(TwoNodes, KillingNodeBMidMatchGivesThePlayerOnAAWalkOverPaidOnce) {

@@ -127,6 +127,10 @@ class RealtimeServer {
 
   // Refuses new connections and closes the open ones. Any thread; does not block.
   void Shutdown();
+  // Takes no new connections and no new seats; those seated play on. Any thread.
+  void Drain();
+  // Seats this server's connections hold (0 once a drain may stop).
+  int SeatsHeld() const;
 
   // Open connections (for tests and the service's status line).
   std::size_t ConnectionCount() const;
