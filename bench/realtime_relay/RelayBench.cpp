@@ -1,5 +1,7 @@
 // Relay throughput and latency through two-player rooms: 1, 100 and 1,000 rooms at once,
-// against our real-time server and against the npm socket.io server running the same relay.
+// against our real-time server and against the npm socket.io server running the same relay;
+// and 1,000 rooms over two of our hosts sharing rooms through Redis, each room's players on
+// different hosts, so every relay takes the Redis round trip.
 // Every peer keeps a window of messages in flight (its own echo frees a slot); latency is
 // the time from send to arrival at the other member of the room.
 #include <benchmark/benchmark.h>
@@ -17,6 +19,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -56,6 +66,7 @@ class Peer : public std::enable_shared_from_this<Peer> {
  public:
   Peer(net::io_context& ioc, Run& run, int index) : ws_(net::make_strand(ioc)), run_(run), index_(index) {}
   void Start(unsigned short port);
+  int index() const { return index_; }
   void Go() {
     net::post(ws_.get_executor(), [self = shared_from_this()] {
       for (int i = 0; i < kWindow; ++i) self->SendNext();
@@ -207,11 +218,89 @@ std::vector<std::string> ServerCommand(const std::string& kind) {
   return {NODE_EXECUTABLE, NODE_RELAY_SERVER, "0"};
 }
 
+// A Redis server of the run on a free loopback port, nothing saved, ended with the run.
+class RedisRun {
+ public:
+  RedisRun() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      port_ = ntohs(addr.sin_port);
+    close(fd);
+    if (port_ == 0 || access("/usr/bin/redis-server", X_OK) != 0) return;
+    const std::string port = std::to_string(port_);
+    std::vector<std::string> argv = {"/usr/bin/redis-server", "--port", port, "--bind", "127.0.0.1", "--save", "",
+                                     "--appendonly", "no", "--logfile", "/dev/null", "--dir", "/tmp"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && !Up(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ~RedisRun() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Up() const {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port_));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+  }
+  int port() const { return port_; }
+
+ private:
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+// The hosts of a run: one, or two sharing rooms through the run's Redis server.
+struct Hosts {
+  explicit Hosts(const std::string& kind) {
+    if (kind != "ours-2nodes") {
+      servers.push_back(std::make_unique<bench::ServerProcess>(ServerCommand(kind)));
+      return;
+    }
+    redis = std::make_unique<RedisRun>();
+    if (!redis->Up()) return;
+    for (const char* node : {"a", "b"}) {
+      auto argv = ServerCommand("ours");
+      argv.insert(argv.end(), {"--redis-port", std::to_string(redis->port()), "--node", node});
+      servers.push_back(std::make_unique<bench::ServerProcess>(argv));
+    }
+  }
+  bool ok() const {
+    if (servers.empty()) return false;
+    for (const auto& s : servers)
+      if (s->port() == 0) return false;
+    return true;
+  }
+  // Peers 2k and 2k+1 share a room: with two hosts, each on its own.
+  unsigned short PortFor(int peer) const { return servers[static_cast<std::size_t>(peer) % servers.size()]->port(); }
+
+  std::unique_ptr<RedisRun> redis;  // outlives the hosts
+  std::vector<std::unique_ptr<bench::ServerProcess>> servers;
+};
+
 void BM_Relay(benchmark::State& state, std::string kind) {
   const int rooms = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    bench::ServerProcess server(ServerCommand(kind));
-    if (server.port() == 0) {
+    Hosts hosts(kind);
+    if (!hosts.ok()) {
       state.SkipWithError("server did not start");
       return;
     }
@@ -225,7 +314,7 @@ void BM_Relay(benchmark::State& state, std::string kind) {
     std::vector<std::shared_ptr<Peer>> peers;
     for (int i = 0; i < 2 * rooms; ++i) {
       peers.push_back(std::make_shared<Peer>(ioc, run, i));
-      peers.back()->Start(server.port());
+      peers.back()->Start(hosts.PortFor(i));
     }
     const bool ready = run.WaitFor([&] { return run.joined == 2 * rooms || run.failed > 0; }, std::chrono::seconds(60));
     bool done = false;
@@ -261,6 +350,16 @@ void BM_Relay(benchmark::State& state, std::string kind) {
   }
 }
 
+void PrintNodes() {
+  auto one = g_results.find({"ours", 1000});
+  auto two = g_results.find({"ours-2nodes", 1000});
+  if (one == g_results.end() || two == g_results.end()) return;
+  std::printf("\n1000 rooms  msg/s     p50/p99 us\none node    %8.0f  %7.0f / %-7.0f\ntwo nodes   %8.0f  %7.0f / %-7.0f"
+              "  (every relay through Redis)\n",
+              one->second.messagesPerSecond, one->second.p50us, one->second.p99us, two->second.messagesPerSecond,
+              two->second.p50us, two->second.p99us);
+}
+
 void PrintRatios() {
   std::printf("\nrooms  ours msg/s  npm msg/s  throughput x  ours p50/p99 us   npm p50/p99 us   p99 npm/ours\n");
   for (int rooms : {1, 100, 1000}) {
@@ -281,6 +380,8 @@ BENCHMARK_CAPTURE(BM_Relay, ours, std::string("ours"))
     ->Arg(1)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Relay, npm, std::string("npm"))
     ->Arg(1)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Relay, ours_two_nodes, std::string("ours-2nodes"))
+    ->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -288,5 +389,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintRatios();
+  PrintNodes();
   return 0;
 }

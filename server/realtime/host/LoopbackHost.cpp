@@ -1,6 +1,7 @@
 // Test and benchmark host of the real-time server alone, on 127.0.0.1: a bare HTTP listener
 // that hands "/mgpio/" upgrades over, plus a "/notify" endpoint to push player notices.
-// Tokens are accepted when they read "token-" followed by the user id.
+// Tokens are accepted when they read "token-" followed by the user id. With --redis-port P
+// --node NAME it is one of several hosts sharing rooms through the Redis server on port P.
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "LoopbackListener.h"
+#include "realtime/Cluster.h"
 #include "realtime/RealtimeServer.h"
 
 namespace net = boost::asio;
@@ -25,6 +27,9 @@ struct Options {
   int threads = 2;
   realtime::Config config;
   bool quiet = false;
+  std::string redisHost;  // several nodes sharing rooms through Redis; empty: alone
+  int redisPort = 0;
+  std::string node;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -49,6 +54,8 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--max-payload") o.config.maxPayload = static_cast<std::size_t>(next());
     else if (arg == "--wait-seconds") o.config.waitSecondsOverride = static_cast<int>(next());
     else if (arg == "--quiet") o.quiet = true;
+    else if (arg == "--redis-port") o.redisHost = "127.0.0.1", o.redisPort = static_cast<int>(next());
+    else if (arg == "--node" && i + 1 < argc) o.node = argv[++i];
     else {
       std::cerr << "unknown option " << arg << "\n";
       std::exit(2);
@@ -67,7 +74,9 @@ int main(int argc, char** argv) {
   hooks.checkToken = [](const std::string& userId, const std::string& token) { return token == "token-" + userId; };
   hooks.waitingSeconds = [](const std::string&) { return 30; };
   if (!options.quiet) hooks.log = [](std::string_view line) { std::cerr << "realtime: " << line << "\n"; };
-  realtime::RealtimeServer server(ioc, options.config, hooks);
+  std::shared_ptr<realtime::Cluster> cluster;
+  if (!options.redisHost.empty()) cluster = realtime::ConnectRedisCluster(options.redisHost, options.redisPort, options.node);
+  realtime::RealtimeServer server(ioc, options.config, hooks, cluster);
 
   realtime::LoopbackListener listener(ioc, server, options.port);
 
