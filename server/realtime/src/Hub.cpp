@@ -172,6 +172,14 @@ Json Hub::UsersLocked(const Room& room) const {
   return users;
 }
 
+Json Hub::DepartureDataLocked(const Room& room, const std::string& userId) const {
+  Json data = Json::object();
+  data[rt::kRoom] = room.name;
+  data[rt::kUserId] = userId;
+  data[rt::kUsers] = UsersLocked(room);
+  return data;
+}
+
 Json Hub::JoinDataLocked(const Room& room) const {
   Json data = Json::object();
   data[rt::kRoomName] = room.name;
@@ -192,6 +200,29 @@ void Hub::RefreshTargetsLocked(Room& room) const {
   }
   room.SetRelayTargets(std::move(members));
   room.SetOtherNodes(std::move(nodes));
+}
+
+void Hub::ReportJoinLocked(const Room& room, const std::string& userId) const {
+  std::shared_lock hooks(hooksMutex_);
+  if (detached_ || !hooks_.onJoin) return;
+  try {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(room.startsAt - std::chrono::steady_clock::now());
+    hooks_.onJoin(room.name, room.lobbyId, userId, room.maxp, std::max<std::int64_t>(0, left.count()));
+  } catch (const std::exception& e) {
+    hooks.unlock();
+    Log(std::string("onJoin failed: ") + e.what());
+  }
+}
+
+void Hub::ReportLeaveLocked(const Room& room, const std::string& userId) const {
+  std::shared_lock hooks(hooksMutex_);
+  if (detached_ || !hooks_.onLeave) return;
+  try {
+    hooks_.onLeave(room.name, userId);
+  } catch (const std::exception& e) {
+    hooks.unlock();
+    Log(std::string("onLeave failed: ") + e.what());
+  }
 }
 
 void Hub::CloseLocked(Room& room) {
@@ -248,15 +279,7 @@ std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinReq
   RefreshTargetsLocked(*room);
   if (static_cast<int>(room->seats.size()) >= room->maxp) CloseLocked(*room);
 
-  if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onJoin) {
-    try {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(room->startsAt - std::chrono::steady_clock::now());
-      hooks_.onJoin(room->name, room->lobbyId, request.userId, room->maxp, std::max<std::int64_t>(0, left.count()));
-    } catch (const std::exception& e) {
-      hooks.unlock();
-      Log(std::string("onJoin failed: ") + e.what());
-    }
-  }
+  ReportJoinLocked(*room, request.userId);
   const Frame frame = MakeRes(rt::kJoin, JoinDataLocked(*room));
   for (const Seat& seat : room->seats) {
     if (auto c = seat.ref.lock()) c->Deliver(frame);
@@ -335,18 +358,8 @@ bool Hub::Leave(const Connection* conn, const std::shared_ptr<Room>& room, std::
     seatsOfPlayer_.erase(held);
   }
   RefreshTargetsLocked(*room);
-  if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onLeave) {
-    try {
-      hooks_.onLeave(room->name, userId);
-    } catch (const std::exception& e) {
-      hooks.unlock();
-      Log(std::string("onLeave failed: ") + e.what());
-    }
-  }
-  Json data = Json::object();
-  data[rt::kRoom] = room->name;
-  data[rt::kUserId] = userId;
-  data[rt::kUsers] = UsersLocked(*room);
+  ReportLeaveLocked(*room, userId);
+  const Json data = DepartureDataLocked(*room, userId);
   if (auto ear = room->Hosted()) (*ear)(std::string(ev), data);
   if (room->seats.empty()) {
     CloseLocked(*room);  // dropped: nobody can find it any more

@@ -128,8 +128,13 @@ class Hub {
  private:
   wire::Json UsersLocked(const Room& room) const;
   wire::Json JoinDataLocked(const Room& room) const;
+  // "room", "userId" and the "users" still there, of a departure.
+  wire::Json DepartureDataLocked(const Room& room, const std::string& userId) const;
   void RefreshTargetsLocked(Room& room) const;
   void CloseLocked(Room& room);
+  // The service's onJoin and onLeave hooks, with the seating lock held (a failure is logged).
+  void ReportJoinLocked(const Room& room, const std::string& userId) const;
+  void ReportLeaveLocked(const Room& room, const std::string& userId) const;
   int WaitSecondsFor(const std::string& lobbyId) const;
   int RoomSizeFor(const std::string& lobbyId, int asked) const;
   // Offers a short room to the service (seating lock released) and seats what it hosts.

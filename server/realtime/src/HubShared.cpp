@@ -118,15 +118,7 @@ std::shared_ptr<Room> Hub::JoinShared(const std::shared_ptr<Connection>& conn, J
   ApplySeatingLocked(*room, *seating, conn);
   ++localSeats_;
 
-  if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onJoin) {
-    try {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(room->startsAt - std::chrono::steady_clock::now());
-      hooks_.onJoin(room->name, room->lobbyId, request.userId, room->maxp, std::max<std::int64_t>(0, left.count()));
-    } catch (const std::exception& e) {
-      hooks.unlock();
-      Log(std::string("onJoin failed: ") + e.what());
-    }
-  }
+  ReportJoinLocked(*room, request.userId);
   const Frame frame = MakeRes(rt::kJoin, JoinDataLocked(*room));
   for (const Seat& seat : room->seats) {
     if (auto c = seat.ref.lock()) c->Deliver(frame);
@@ -151,19 +143,8 @@ bool Hub::LeaveShared(const Connection* conn, const std::shared_ptr<Room>& room,
     room->seats.erase(seat);
     RefreshTargetsLocked(*room);
   }
-  if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onLeave) {
-    try {
-      hooks_.onLeave(room->name, userId);
-    } catch (const std::exception& e) {
-      hooks.unlock();
-      Log(std::string("onLeave failed: ") + e.what());
-    }
-  }
-  Json data = Json::object();
-  data[rt::kRoom] = room->name;
-  data[rt::kUserId] = userId;
-  data[rt::kUsers] = UsersLocked(*room);
-  const Frame frame = MakeRes(ev, data);
+  ReportLeaveLocked(*room, userId);
+  const Frame frame = MakeRes(ev, DepartureDataLocked(*room, userId));
   AnnounceLocked(*room, ev, frame, before);
   AfterDeparture(lock, room, userId, ev, frame);
   return true;
@@ -180,11 +161,7 @@ void Hub::AfterDeparture(std::unique_lock<std::mutex>& lock, const std::shared_p
     }
   }
   if (auto ear = room->Hosted()) {
-    Json data = Json::object();
-    data[rt::kRoom] = room->name;
-    data[rt::kUserId] = userId;
-    data[rt::kUsers] = UsersLocked(*room);
-    (*ear)(std::string(ev), data);
+    (*ear)(std::string(ev), DepartureDataLocked(*room, userId));
     if (room->seats.empty()) room->SetHosted(nullptr);
   }
   // Left alone in the waiting room of a started room, on this node: the computer opponent.
@@ -292,19 +269,8 @@ void Hub::DropDeadNodes() {
     if (!seating) continue;  // another node got there first and tells us
     ApplySeatingLocked(*room, *seating, nullptr);
     // Its own node never recorded the departure: the money rules must see it.
-    if (std::shared_lock hooks(hooksMutex_); !detached_ && hooks_.onLeave) {
-      try {
-        hooks_.onLeave(room->name, seat.userId);
-      } catch (const std::exception& e) {
-        hooks.unlock();
-        Log(std::string("onLeave failed: ") + e.what());
-      }
-    }
-    Json data = Json::object();
-    data[rt::kRoom] = room->name;
-    data[rt::kUserId] = seat.userId;
-    data[rt::kUsers] = UsersLocked(*room);
-    const Frame frame = MakeRes(rt::kDisconnect, data);
+    ReportLeaveLocked(*room, seat.userId);
+    const Frame frame = MakeRes(rt::kDisconnect, DepartureDataLocked(*room, seat.userId));
     std::vector<std::string> others;
     for (const auto& n : before)
       if (!dead.count(n)) others.push_back(n);

@@ -26,6 +26,19 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
+// The last `lines` lines of a log file (each cut at 300 characters), one per line.
+inline std::string LogTail(const fs::path& file, std::size_t lines) {
+  std::ifstream in(file);
+  std::vector<std::string> tail;
+  for (std::string l; std::getline(in, l);) {
+    tail.push_back(l.substr(0, 300));
+    if (tail.size() > lines) tail.erase(tail.begin());
+  }
+  std::string out;
+  for (const auto& l : tail) out += l + "\n";
+  return out;
+}
+
 // One vantrelo-bot run: stdout read line by line through a pipe, stderr kept in a file for failures.
 class BotProcess {
  public:
@@ -118,14 +131,7 @@ class BotProcess {
   std::string Story() const {
     std::ostringstream s;
     for (const auto& r : raw) s << r.substr(0, 400) << '\n';
-    std::ifstream err(errFile_);
-    std::vector<std::string> tail;
-    for (std::string l; std::getline(err, l);) {
-      tail.push_back(l.substr(0, 300));
-      if (tail.size() > 40) tail.erase(tail.begin());
-    }
-    s << "--- log tail of " << errFile_.string() << '\n';
-    for (const auto& l : tail) s << l << '\n';
+    s << "--- log tail of " << errFile_.string() << '\n' << LogTail(errFile_, 40);
     return s.str();
   }
 

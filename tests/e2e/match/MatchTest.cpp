@@ -117,17 +117,7 @@ class Match : public ::testing::Test {
   std::string Stories() const { return "=== bot a\n" + a->Story() + "=== bot b\n" + b->Story(); }
   // One match of two bots through a delayed link (defined below).
   void PlayThroughADelayedLink(const std::vector<std::string>& extra);
-  std::string ServiceTail() const {
-    std::ifstream in(serviceLog);
-    std::vector<std::string> tail;
-    for (std::string l; std::getline(in, l);) {
-      tail.push_back(l.substr(0, 300));
-      if (tail.size() > 60) tail.erase(tail.begin());
-    }
-    std::string out = "=== service log tail\n";
-    for (const auto& l : tail) out += l + "\n";
-    return out;
-  }
+  std::string ServiceTail() const { return "=== service log tail\n" + e2e::LogTail(serviceLog, 60); }
   // The JSON lines the service's computer logged for a room ("computer <room> {...}").
   std::vector<ordered_json> ComputerLines(const std::string& room) const {
     std::vector<ordered_json> out;

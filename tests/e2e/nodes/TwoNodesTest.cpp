@@ -122,17 +122,7 @@ class TwoNodes : public ::testing::Test {
     return std::make_unique<testsupport::ChildServer>(std::vector<std::string>{"/bin/sh", "-c", command},
                                                       "vantrelo-server listening on 127.0.0.1:");
   }
-  std::string Tail(const std::string& file) const {
-    std::ifstream in(dir / file);
-    std::vector<std::string> tail;
-    for (std::string l; std::getline(in, l);) {
-      tail.push_back(l.substr(0, 300));
-      if (tail.size() > 40) tail.erase(tail.begin());
-    }
-    std::string out = "=== " + file + "\n";
-    for (const auto& l : tail) out += l + "\n";
-    return out;
-  }
+  std::string Tail(const std::string& file) const { return "=== " + file + "\n" + e2e::LogTail(dir / file, 40); }
   bool Until(const std::function<bool()>& pred, double seconds) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (!pred()) {
