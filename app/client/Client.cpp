@@ -16,7 +16,7 @@
 #include "lobby/LobbyScreens.h"
 #include "lobby/StartupScreens.h"
 #include "lobby/RealtimeRooms.h"
-#include "realtime/CarromWiring.h"
+#include "carrom/CarromRealtime.h"
 #include "realtime/RealtimeObjects.h"
 #include "engine/log/DebugLog.h"
 #include "engine/store/ProfilePaths.h"
@@ -27,7 +27,7 @@
 #include "realtime/TestSocketIO.h"
 #include "rewards/RewardPanels.h"
 #include "social/SocialPanels.h"
-#include "render/CarromBoardModel.h"
+#include "carrom/CarromBoardModel.h"
 #include "render/OverlayMirror.h"
 #include "render/QrCode.h"
 
@@ -157,6 +157,8 @@ core::CoreServices Client::MakeCoreServices() {
 void Client::RegisterScreens() {
   // Each screen is a layout whose root carries the screen's name. Screen controllers
   // are attached here as their folders come in.
+  // Every game the room client routes messages to.
+  games_.Register(carrom::CarromGame());
   lobby::LobbyScreensDef lobby;
   lobby.layouts = &layouts_;
   lobby.os = os_.get();
@@ -165,7 +167,9 @@ void Client::RegisterScreens() {
   // DataManager, the wait overlay and the sound players live from the first screen on.
   lobby.longLived = [this](engine::App& app) {
     core::CreateCoreObjects(app, MakeCoreServices());
-    realtime::CreateRealtimeObjects(app, {settings_.RealtimeUrl(), os_.get(), engine::ui::AssetDir()});
+    realtime::RealtimeServices services{settings_.RealtimeUrl(), os_.get(), engine::ui::AssetDir()};
+    services.games = &games_;
+    realtime::CreateRealtimeObjects(app, services);
   };
   lobby.rooms = lobby::RealtimeRoomPort();
   lobby.termUrl = settings_.Get("termsUrl");
@@ -187,7 +191,7 @@ void Client::RegisterScreens() {
     carrom::CarromLayout layout;
     carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
     // Sent messages go through the run's connection object; received ones come back through it.
-    auto config = realtime::CarromConfigFromRealtime(std::move(layout));
+    auto config = carrom::CarromConfigFromRealtime(std::move(layout));
     // Players, scores and the clock over the board, under the result panel.
     render::CreateOverlay(app, layouts_, "CarromHud", "Carrom");
     engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
@@ -224,7 +228,7 @@ bool Client::OpenWindow() {
   }
   carrom::CarromLayout layout;
   carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
-  window_->AddBoard(std::make_unique<render::CarromBoardModel>(
+  window_->AddBoard(std::make_unique<carrom::CarromBoardModel>(
       layout, [this] { return store_->GetInt("striker", 0); }));
   return true;
 }

@@ -16,6 +16,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Layout.h"
+#include "realtime/GameRegistry.h"
 #include "render/Sprites.h"
 #include "render/Window.h"
 
@@ -71,6 +72,7 @@ class Client {
   std::unique_ptr<engine::StoreUpdates> storeUpdates_;
   std::unique_ptr<engine::PushMessaging> push_;
   engine::ui::LayoutLibrary layouts_;
+  realtime::GameRegistry games_;
   render::AssetSprites sprites_{engine::ui::AssetDir()};
   std::unique_ptr<render::Window> window_;
 };

@@ -9,7 +9,7 @@
 #include "engine/runtime/App.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "render/CarromBoardModel.h"
+#include "carrom/CarromBoardModel.h"
 #include "render/UiLayout.h"
 
 namespace {
@@ -52,7 +52,7 @@ void BM_ReadCarromBoard(benchmark::State& state) {
   });
   app.LoadScene("Carrom");
   app.Frame();
-  render::CarromBoardModel model(layout);
+  carrom::CarromBoardModel model(layout);
   render::BoardState board;
   for (auto _ : state) {
     model.Read(app, board);

@@ -1,6 +1,9 @@
 // Building the carrom messages: common fields first, the message's own, then "RoomId".
 #include "carrom/CarromSocketManager.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "carrom/BoardDigest.h"
 #include "carrom/OfflineGameManager.h"
 #include "contract/CarromMessages.h"
@@ -41,13 +44,13 @@ void CarromSocketManager::Send(const std::string& ev, ordered_json fields) {
   if (!relay_ || !sender_) return;
   const CarromSender who = sender_();
   ordered_json data;
-  data["PlayerID"] = who.playerId;
-  data["TournamentID"] = who.tournamentId;
-  data["PlayerNo"] = who.playerNo;
+  data[contract::carrom::kPlayerID] = who.playerId;
+  data[contract::carrom::kTournamentID] = who.tournamentId;
+  data[contract::carrom::kPlayerNo] = who.playerNo;
   if (fields.is_object()) {
     for (auto& [key, value] : fields.items()) data[key] = std::move(value);
   }
-  data["RoomId"] = who.roomId;
+  data[contract::carrom::kRoomId] = who.roomId;
   relay_(ev, data);
 }
 
@@ -215,23 +218,27 @@ void CarromSocketManager::CarromResume(const json& data) {
 
 bool CarromSocketManager::Handle(const std::string& ev, const json& data) {
   using Handler = void (CarromSocketManager::*)(const json&);
-  static const std::pair<const char*, Handler> kTable[] = {
-      {contract::carrom::kCarromTurn, &CarromSocketManager::SetNextPlayer},
-      {contract::carrom::kCarromStrikeMove, &CarromSocketManager::SetStrikeMove},
-      {contract::carrom::kCarromStrikeAngel, &CarromSocketManager::SetStrikeAngle},
-      {contract::carrom::kCarromStrikeAngelOff, &CarromSocketManager::SetStrikeAngleOff},
-      {contract::carrom::kCarromStrikeForce, &CarromSocketManager::SetStrikeForce},
-      {contract::carrom::kTriggerPucks, &CarromSocketManager::PucksTrigger},
-      {contract::carrom::kGoalPucks, &CarromSocketManager::CarromGoal},
-      {contract::carrom::kCarromPause, &CarromSocketManager::CarromPause},
-      {contract::carrom::kCarromResume, &CarromSocketManager::CarromResume},
-      {contract::carrom::kCarromDigest, &CarromSocketManager::CarromDigest},
+  // By the handler names the message table gives, so each "ev" name is spelled once.
+  static const std::pair<std::string_view, Handler> kByHandler[] = {
+      {"SetNextPlayer", &CarromSocketManager::SetNextPlayer},
+      {"SetStrikeMove", &CarromSocketManager::SetStrikeMove},
+      {"SetStrikeAngle", &CarromSocketManager::SetStrikeAngle},
+      {"SetStrikeAngleOff", &CarromSocketManager::SetStrikeAngleOff},
+      {"SetStrikeForce", &CarromSocketManager::SetStrikeForce},
+      {"PucksTrigger", &CarromSocketManager::PucksTrigger},
+      {"CarromGoal", &CarromSocketManager::CarromGoal},
+      {"CarromPause", &CarromSocketManager::CarromPause},
+      {"CarromResume", &CarromSocketManager::CarromResume},
+      {"CarromDigest", &CarromSocketManager::CarromDigest},
   };
-  for (const auto& [name, handler] : kTable) {
-    if (ev == name) {
-      (this->*handler)(data);
-      return true;
-    }
+  static_assert(std::size(kByHandler) == contract::carrom::kReceived.size());
+  for (const contract::MessageRoute& route : contract::carrom::kReceived) {
+    if (route.ev != ev) continue;
+    for (const auto& [name, handler] : kByHandler)
+      if (name == route.handler) {
+        (this->*handler)(data);
+        return true;
+      }
   }
   return false;
 }

@@ -11,7 +11,7 @@ namespace realtime {
 void CreateRealtimeObjects(engine::App& app, const RealtimeServices& services) {
   if (TestSocketIO::Instace == nullptr)
     app.CreateObject("SocketIO")->AddComponent<SocketIOChannel>(SocketIOChannelDef{services.url});
-  app.CreateObject("TestSocketIO")->AddComponent<TestSocketIO>(TestSocketIODef{services.os});
+  app.CreateObject("TestSocketIO")->AddComponent<TestSocketIO>(TestSocketIODef{services.os, services.games});
   BotManagerDef bots;
   bots.random = services.random;
   if (!services.assetDir.empty()) bots.namesFile = services.assetDir / "bots" / "names.json";

@@ -5,9 +5,6 @@
 #include <array>
 #include <utility>
 
-#include "carrom/CarromSocketManager.h"
-#include "contract/CarromMessages.h"
-#include "carrom/OfflineGameManager.h"
 #include "contract/Realtime.h"
 #include "core/DataManager.h"
 #include "core/PrefKeys.h"
@@ -28,23 +25,14 @@ struct Route {
   std::string_view ev, handler;
 };
 
-// Names relayed by our own games and never handled on arrival (echoes) are simply absent.
-constexpr std::array<Route, 24> kRoutes{{
+// The room's own messages. A game's messages come from its registration; names relayed by our
+// games and never handled on arrival (echoes) are simply absent.
+constexpr std::array<Route, 14> kRoutes{{
     {"join", "setroomid"},
     {"gameStart", "GameStart"},
     {"leave", "ResetRole"},
     {"disconnect", "ResetRole"},
     {"moveuser", "ResetRole"},
-    {contract::carrom::kCarromTurn, "SetNextPlayer"},
-    {contract::carrom::kCarromStrikeMove, "SetStrikeMove"},
-    {contract::carrom::kCarromStrikeAngel, "SetStrikeAngle"},
-    {contract::carrom::kCarromStrikeAngelOff, "SetStrikeAngleOff"},
-    {contract::carrom::kCarromStrikeForce, "SetStrikeForce"},
-    {contract::carrom::kTriggerPucks, "PucksTrigger"},
-    {contract::carrom::kGoalPucks, "CarromGoal"},
-    {contract::carrom::kCarromPause, "CarromPause"},
-    {contract::carrom::kCarromResume, "CarromResume"},
-    {contract::carrom::kCarromDigest, "CarromDigest"},
     {"approved_notify", "PaymentCallBack"},
     {"notification_all", "Noti_all"},
     {"setGameData", "GetRoomData"},
@@ -232,10 +220,10 @@ std::string TestSocketIO::RemoveQuotes(std::string_view text) {
   return out;
 }
 
-std::string_view TestSocketIO::HandlerName(std::string_view ev) {
+std::string_view TestSocketIO::HandlerName(std::string_view ev) const {
   for (const Route& r : kRoutes)
     if (!r.ev.empty() && r.ev == ev) return r.handler;
-  return {};
+  return def_.games != nullptr ? def_.games->HandlerOf(ev) : std::string_view();
 }
 
 void TestSocketIO::HandelEvents(const std::string& message) {
@@ -264,17 +252,12 @@ void TestSocketIO::HandelEvents(const std::string& message) {
     PaymentCallBack(message);
   } else if (handler == "Noti_all") {
     Noti_all(message);
-  } else if (ev.rfind("Carrom", 0) == 0 || ev == "TriggerPucks" || ev == "GoalPucks") {
-    Carrom(ev, message);
+  } else if (const GameDef* game = def_.games ? def_.games->ForMessage(ev) : nullptr) {
+    if (game->onMessage) game->onMessage(ev, DataOf(message));
   } else {
     // Accepted and read; the client has nothing to do with these.
     (void)DataOf(message);
   }
-}
-
-void TestSocketIO::Carrom(const std::string& ev, const std::string& payload) {
-  const json data = DataOf(payload);
-  if (carrom::CarromSocketManager* csm = carrom::CarromSocketManager::Instance) csm->Handle(ev, data);
 }
 
 void TestSocketIO::setroomid(const std::string& payload) {
@@ -358,15 +341,12 @@ void TestSocketIO::ResetRole(const std::string& payload) {
   });
   if (!stillHere) return;
   if (lobby.Open() && lobby.leaveMain) lobby.leaveMain();
-  carrom::CarromSocketManager* csm = carrom::CarromSocketManager::Instance;
-  if (dm->gameType != "Carrom" || csm == nullptr || csm->match == nullptr) return;
+  const GameDef* game = def_.games != nullptr ? def_.games->ForType(dm->gameType) : nullptr;
+  if (game == nullptr || !game->onOpponentLeft) return;
   if (TextOf(data, rt::kRoom) != roomid) return;
   if (!users[0].is_object() || TextOf(users[0], rt::kLobbyId) != dm->tournamentID) return;
-  // Walk-over: the one left in the room wins; the result screen marks the other "Left".
-  csm->isOtherPlayLeft = true;
-  csm->playerScoreCnt1 = csm->match->player.score;
-  csm->playerScoreCnt2 = 0;
-  csm->match->WinUserShow();
+  // Walk-over: the game's match, when one runs, goes to the one left in the room.
+  game->onOpponentLeft();
 }
 
 void TestSocketIO::PaymentCallBack(const std::string& payload) {

@@ -5,11 +5,6 @@
 
 namespace render {
 
-float CarromCameraHalfHeight(float aspect) {
-  if (std::fabs(aspect - 0.5f) < 1e-4f) return 5.6f;
-  return aspect < 0.5f ? 6.0f : 5.0f;
-}
-
 Vec2 OrthoCamera::WorldToScreen(Vec2 w) const {
   const float k = scale();
   return {width_ / 2.0f + (w.x - centre_.x) * k, height_ / 2.0f + (w.y - centre_.y) * k};

@@ -92,7 +92,6 @@ struct Window::Impl {
   std::unique_ptr<Painter> painter;
   AssetSprites sprites{ui::AssetDir()};
   std::vector<std::unique_ptr<BoardModel>> boards;
-  float boardPictureHalf = 2.34f;
   BoardState boardState;   // refilled every frame (keeps its room)
   OrthoCamera camera;
   bool conversions = false;  // the pointer's world conversions are installed
@@ -127,13 +126,6 @@ struct Window::Impl {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  void ReadBoardPicture() {
-    std::ifstream in(ui::AssetDir() / "images/board/board_picture.json");
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_object() && j.contains("halfExtent") && j["halfExtent"].is_number())
-      boardPictureHalf = j["halfExtent"].get<float>();
-  }
-
   void Output(int& w, int& h) const {
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) SDL_GetWindowSize(window, &w, &h);
   }
@@ -146,7 +138,7 @@ struct Window::Impl {
       const int a = options.portraitWidth, b = options.portraitHeight;
       SDL_SetWindowSize(window, portrait ? a : b, portrait ? b : a);
     }
-    // A fixed rate (the carrom screen's 30) is paced by the loop; otherwise the display's.
+    // A fixed rate (a match screen's) is paced by the loop; otherwise the display's.
     const int want = app.screen().targetFrameRate > 0 ? 0 : 1;
     if (want != vsync) {
       vsync = want;
@@ -186,56 +178,16 @@ struct Window::Impl {
       return PixelRect{c.x - halfW * k, c.y - halfH * k, 2 * halfW * k, 2 * halfH * k};
     };
     painter->Quad(sprites.Get("panels/background"), {0, 0, static_cast<float>(w), static_cast<float>(h)}, {1, 1, 1, 1});
-    const float half = boardPictureHalf * state.halfSize / std::max(0.01f, state.halfSize);
-    painter->Quad(sprites.Get("pieces/shadow"), rectAt({0.05f, -0.08f}, half * 1.08f, half * 1.08f), {1, 1, 1, 0.8f});
-    painter->Quad(sprites.Get("board/board"), rectAt({0, 0}, half, half), {1, 1, 1, 1});
-
-    if (state.sliderShown) {
-      const Vec2 mid{(state.sliderLeft.x + state.sliderRight.x) / 2, (state.sliderLeft.y + state.sliderRight.y) / 2};
-      const float len = std::fabs(state.sliderRight.x - state.sliderLeft.x) / 2 + 0.2f;
-      painter->Quad(sprites.Get("match/slider_strip"), rectAt(mid, len, 0.13f), {1, 1, 1, 1});
-      painter->Quad(sprites.Get("match/slider_knob"), rectAt({state.sliderKnobX, mid.y}, 0.17f, 0.17f), {1, 1, 1, 1});
+    for (const BoardQuad& q : state.quads) {
+      if (q.tint[3] <= 0) continue;
+      engine::SpriteRef sprite = sprites.Get(q.sprite);
+      if (!sprite && !q.fallback.empty()) sprite = sprites.Get(q.fallback);
+      painter->Quad(sprite, rectAt(q.centre, q.halfWidth, q.halfHeight), {q.tint[0], q.tint[1], q.tint[2], q.tint[3]},
+                    q.angle);
     }
-    for (std::size_t i = 0; i < state.guideDots.size(); ++i) {
-      const float fade = 1.0f - 0.7f * static_cast<float>(i) / std::max<std::size_t>(1, state.guideDots.size());
-      painter->Quad(sprites.Get("match/guide_dot"), rectAt(state.guideDots[i], state.dotRadius, state.dotRadius),
-                    {1, 1, 1, 0.85f * fade});
-    }
-    for (const PieceState& p : state.pieces) {
-      if (p.tint[3] <= 0) continue;
-      painter->Quad(sprites.Get("pieces/shadow"), rectAt({p.position.x + p.radius * 0.18f, p.position.y - p.radius * 0.25f},
-                                                         p.radius * 1.35f, p.radius * 1.35f),
-                    {1, 1, 1, 0.7f});
-      const char* name = p.kind == PieceKind::Black   ? "pieces/coin_black"
-                         : p.kind == PieceKind::White ? "pieces/coin_white"
-                         : p.kind == PieceKind::Red   ? "pieces/coin_red"
-                                                      : nullptr;
-      engine::SpriteRef sprite;
-      if (name != nullptr) {
-        sprite = sprites.Get(name);
-      } else {
-        char skin[40];
-        std::snprintf(skin, sizeof skin, "strikers/striker_%02d", std::clamp(p.skin, 0, 99));
-        sprite = sprites.Get(skin);
-        if (!sprite) sprite = sprites.Get("strikers/striker_00");
-      }
-      painter->Quad(sprite, rectAt(p.position, p.radius, p.radius), {p.tint[0], p.tint[1], p.tint[2], p.tint[3]}, p.angle);
-    }
-    if (state.arrowShown && state.arrowLength > 0) {
-      const Vec2 d = state.arrowDirection;
-      const float len = state.arrowLength;
-      const Vec2 centre{state.arrowFrom.x + d.x * len / 2, state.arrowFrom.y + d.y * len / 2};
-      const float angle = std::atan2(d.y, d.x) * 180.0f / 3.14159265f - 90.0f;
-      painter->Quad(sprites.Get("match/arrow"), rectAt(centre, len * 0.125f, len / 2), {1, 0.89f, 0.6f, 0.95f}, angle);
-      // The strength of the shot as a share of full force, beside the striker across the line of
-      // the shot (clear of the guide and of the pulling finger), kept on the board.
-      const Vec2 label{state.arrowFrom.x - d.y * 0.34f, state.arrowFrom.y + d.x * 0.34f};
-      const float edge = state.halfSize - 0.2f;
-      const Vec2 at{std::clamp(label.x, -edge, edge), std::clamp(label.y, -edge, edge)};
-      const int percent = static_cast<int>(std::lround(state.shotStrength * 100));
-      painter->Text(std::to_string(percent) + "%", rectAt(at, 0.3f, 0.1f), 0.13f * cam.scale(), true,
-                    {1, 0.95f, 0.75f, 1}, TextAlignH::Centre, TextAlignV::Middle);
-    }
+    for (const BoardText& t : state.texts)
+      painter->Text(t.text, rectAt(t.centre, t.halfWidth, t.halfHeight), t.size * cam.scale(), t.bold,
+                    {t.colour[0], t.colour[1], t.colour[2], t.colour[3]}, TextAlignH::Centre, TextAlignV::Middle);
   }
 
   void DrawItem(const UiItem& it) {
@@ -628,7 +580,6 @@ std::unique_ptr<Window> Window::Open(engine::App& app, const WindowOptions& opti
     return nullptr;
   }
   impl->painter = std::make_unique<Painter>(impl->renderer);
-  impl->ReadBoardPicture();
   Impl* raw = impl.get();
   app.SetInputHook([raw] { raw->Poll(); });
   app.SetRenderHook([raw] {

@@ -24,7 +24,7 @@
 #include "lobby/RealtimeRooms.h"
 #include "lobby/StartupScreens.h"
 #include "lobby/Tour_Data.h"
-#include "realtime/CarromWiring.h"
+#include "carrom/CarromRealtime.h"
 #include "realtime/RealtimeObjects.h"
 #include "realtime/TestSocketIO.h"
 
@@ -159,9 +159,12 @@ Bot::~Bot() {
 }
 
 void Bot::RegisterScreens() {
+  games_.Register(carrom::CarromGame());
   auto longLived = [this](engine::App& app) {
     core::CreateCoreObjects(app, {&prefs_, http_.get(), nullptr, &settings_, engine::ui::AssetDir(), &layouts_});
-    realtime::CreateRealtimeObjects(app, {settings_.RealtimeUrl(), nullptr, engine::ui::AssetDir()});
+    realtime::RealtimeServices services{settings_.RealtimeUrl(), nullptr, engine::ui::AssetDir()};
+    services.games = &games_;
+    realtime::CreateRealtimeObjects(app, services);
   };
   app_->RegisterScene(kBotScreen, longLived);
   lobby::LobbyScreensDef lobby;
@@ -176,7 +179,7 @@ void Bot::RegisterScreens() {
     longLived(app);
     carrom::CarromLayout layout;
     carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
-    auto config = realtime::CarromConfigFromRealtime(std::move(layout));
+    auto config = carrom::CarromConfigFromRealtime(std::move(layout));
     if (options_.turnTime > 0.0f) config.turnTime = options_.turnTime;
     auto relay = config.relay;
     config.relay = [this, relay](const std::string& ev, const nlohmann::ordered_json& data) {

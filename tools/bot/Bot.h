@@ -22,6 +22,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/ui/Layout.h"
+#include "realtime/GameRegistry.h"
 
 namespace carrom {
 class CarromScreen;
@@ -101,6 +102,7 @@ class Bot {
   engine::MemoryPreferenceStore prefs_;
   engine::Settings settings_;
   engine::ui::LayoutLibrary layouts_;
+  realtime::GameRegistry games_;
   std::unique_ptr<engine::App> app_;
   std::unique_ptr<engine::HttpClient> http_;
   std::string tournamentId_, tournamentName_;

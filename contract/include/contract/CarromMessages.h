@@ -1,6 +1,10 @@
 // Carrom match messages: the "ev" names relayed between the two phones of a room.
 #pragma once
 
+#include <array>
+
+#include "contract/GameMessages.h"
+
 namespace contract::carrom {
 
 inline constexpr const char* kCarromTurn = "CarromTurn";
@@ -20,5 +24,28 @@ inline constexpr const char* kCarromResume = "CarromResume";
 // order), "Positions" (array of {"x","y","z"}, the sender's frame), "Scores" (two integers, seat
 // 1 then seat 2), "RedPending" (two booleans, seat 1 then seat 2), "RedCovered" (boolean).
 inline constexpr const char* kCarromDigest = "CarromDigest";
+
+// The members every carrom message starts with (in this order) and ends with.
+inline constexpr const char* kPlayerID = "PlayerID";
+inline constexpr const char* kTournamentID = "TournamentID";
+inline constexpr const char* kPlayerNo = "PlayerNo";
+inline constexpr const char* kRoomId = "RoomId";
+
+// The game type of carrom tournaments and the root name of its screen.
+inline constexpr const char* kGameType = "Carrom";
+
+// Every carrom message this phone acts on when the other phone relays it.
+inline constexpr std::array<MessageRoute, 10> kReceived{{
+    {kCarromTurn, "SetNextPlayer"},
+    {kCarromStrikeMove, "SetStrikeMove"},
+    {kCarromStrikeAngel, "SetStrikeAngle"},
+    {kCarromStrikeAngelOff, "SetStrikeAngleOff"},
+    {kCarromStrikeForce, "SetStrikeForce"},
+    {kTriggerPucks, "PucksTrigger"},
+    {kGoalPucks, "CarromGoal"},
+    {kCarromPause, "CarromPause"},
+    {kCarromResume, "CarromResume"},
+    {kCarromDigest, "CarromDigest"},
+}};
 
 }  // namespace contract::carrom

@@ -7,6 +7,7 @@
 
 #include "engine/os/OsServices.h"
 #include "engine/runtime/App.h"
+#include "realtime/GameRegistry.h"
 
 namespace realtime {
 
@@ -16,6 +17,7 @@ struct RealtimeServices {
   engine::OsServices* os = nullptr; // null: the screen-sleep setting is left alone
   std::filesystem::path assetDir;   // holds bots/names.json; empty: no computer-player names
   std::function<int(int lo, int hi)> random;  // the computer players' draws; null: the device's
+  const GameRegistry* games = nullptr;  // the registered games; null: none
 };
 
 // Creates "SocketIO" (the connection), TestSocketIO and BotManager as roots of the screen being

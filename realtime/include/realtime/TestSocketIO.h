@@ -9,6 +9,7 @@
 
 #include "engine/os/OsServices.h"
 #include "engine/runtime/Behaviour.h"
+#include "realtime/GameRegistry.h"
 #include "realtime/RealtimeChannel.h"
 #include "realtime/RoomSeams.h"
 
@@ -16,6 +17,7 @@ namespace realtime {
 
 struct TestSocketIODef {
   engine::OsServices* os = nullptr;  // null: the screen-sleep setting is left alone
+  const GameRegistry* games = nullptr;  // outlives the object; null: no game's messages are routed
 };
 
 // Created once, when the app starts. The first instance is Instace and survives every
@@ -58,8 +60,9 @@ class TestSocketIO : public engine::Behaviour {
   // One "res" message as text: logged, parsed, dispatched by "ev". Bad input is logged and
   // ignored.
   void HandelEvents(const std::string& message);
-  // No side effects. The handler a message name runs; empty for a name not in the table.
-  static std::string_view HandlerName(std::string_view ev);
+  // No side effects. The handler a message name runs (the room's own table, then the registered
+  // games); empty for a name in neither.
+  std::string_view HandlerName(std::string_view ev) const;
 
   // Room handlers (each parses the payload text and reads "data").
   void setroomid(const std::string& payload);
@@ -70,7 +73,6 @@ class TestSocketIO : public engine::Behaviour {
 
  private:
   void Emit(std::string_view event, const nlohmann::ordered_json& arg);
-  void Carrom(const std::string& ev, const std::string& payload);
 
   TestSocketIODef def_;
 };

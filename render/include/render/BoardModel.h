@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/runtime/App.h"
@@ -10,38 +11,45 @@ namespace render {
 
 using engine::Vec2;
 
-enum class PieceKind { Black, White, Red, Striker };
-
-struct PieceState {
-  PieceKind kind = PieceKind::Black;
-  Vec2 position;
-  float radius = 0.08f;  // world units, as shown now (pocketed pieces shrink, flying ones grow)
-  int skin = 0;          // striker picture index
-  float angle = 0;       // degrees
-  float tint[4] = {1, 1, 1, 1};  // colour multiplier (a pocketed piece takes its pocket's colour)
+// One picture placed on the board. `sprite` names a picture under assets/images ("board/board");
+// it must stay valid until the next Read of the model that filled it.
+struct BoardQuad {
+  std::string_view sprite;
+  std::string_view fallback;     // drawn when `sprite` is not there; empty: nothing
+  Vec2 centre;
+  float halfWidth = 0, halfHeight = 0;  // world units
+  float tint[4] = {1, 1, 1, 1};
+  float angle = 0;               // degrees
 };
 
+// One line of text on the board, centred in its box, over every picture.
+struct BoardText {
+  std::string text;
+  Vec2 centre;
+  float halfWidth = 0, halfHeight = 0;  // world units
+  float size = 0.1f;                    // letter height, world units
+  float colour[4] = {1, 1, 1, 1};
+  bool bold = true;
+};
+
+// A frame of the board: pictures in drawing order, then the texts.
 struct BoardState {
-  float halfSize = 1.96f;          // centre to cushion
-  std::vector<PieceState> pieces;  // in drawing order
-  std::vector<Vec2> guideDots;     // the aim's trajectory, nearest first
-  float dotRadius = 0.03f;
-  bool arrowShown = false;         // the aim arrow around the local striker
-  Vec2 arrowFrom;
-  Vec2 arrowDirection{0, 1};       // unit vector of the shot
-  float arrowLength = 0;           // cut where the board ends
-  float shotStrength = 0;          // 0..1 of a full-force shot, while the arrow shows
-  bool sliderShown = false;        // the local base-line slider
-  Vec2 sliderLeft, sliderRight;
-  float sliderKnobX = 0;           // on the track, wherever the striker runs
+  std::vector<BoardQuad> quads;
+  std::vector<BoardText> texts;
+
+  // Keeps the room of both lists.
+  void Clear() {
+    quads.clear();
+    texts.clear();
+  }
 };
 
 // Reads the board of one screen. Implementations look at the screen's objects; they keep no
-// state of the match themselves.
+// state of the match themselves. A game gives its model to the window at start.
 class BoardModel {
  public:
   virtual ~BoardModel() = default;
-  // Name of the screen root this model reads ("Carrom").
+  // Name of the screen root this model reads.
   virtual const std::string& RootName() const = 0;
   // Fills `state` from the app's current objects; false when the root is not there.
   virtual bool Read(const engine::App& app, BoardState& state) const = 0;

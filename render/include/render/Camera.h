@@ -7,11 +7,6 @@ namespace render {
 
 using engine::Vec2;
 
-// Half-height in world units of the carrom camera for a window of `aspect` = width / height:
-// tall phones (below 0.5) see more board height, 9:18 exactly 0.5 gets 5.6, wider ones 5.
-// An aspect within 1e-4 of 0.5 counts as 0.5 (rounding of odd window sizes), nothing wider.
-float CarromCameraHalfHeight(float aspect);
-
 // Screen pixels have their origin at the bottom-left, y up (the pointer input's screen space).
 class OrthoCamera {
  public:

@@ -19,7 +19,7 @@
 #include "engine/runtime/App.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/ui/Layout.h"
-#include "render/CarromBoardModel.h"
+#include "carrom/CarromBoardModel.h"
 #include "render/OverlayMirror.h"
 #include "render/Sprites.h"
 #include "render/UiLayout.h"
@@ -70,7 +70,7 @@ class CarromPanels : public testsupport::XvfbTest {
     options.portraitHeight = kH;
     window_ = render::Window::Open(*app_, options, error);
     ASSERT_NE(window_, nullptr) << error;
-    window_->AddBoard(std::make_unique<render::CarromBoardModel>(layout_));
+    window_->AddBoard(std::make_unique<carrom::CarromBoardModel>(layout_));
     // The screen turns the window to portrait; the X server takes a moment to apply it.
     for (int i = 0; i < 200 && (i < 4 || window_->width() != kW || window_->height() != kH); ++i) {
       Frames(1);

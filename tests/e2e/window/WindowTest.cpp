@@ -19,7 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "render/Camera.h"
-#include "render/CarromBoardModel.h"
+#include "carrom/CarromBoardModel.h"
 #include "render/Sprites.h"
 #include "render/Window.h"
 
@@ -189,7 +189,7 @@ TEST_F(WindowTest, CarromBoardFitsEveryPhoneShape) {
     options.portraitHeight = c.h;
     auto window = render::Window::Open(app, options, error);
     ASSERT_NE(window, nullptr) << error;
-    window->AddBoard(std::make_unique<render::CarromBoardModel>(layout));
+    window->AddBoard(std::make_unique<carrom::CarromBoardModel>(layout));
     // The screen turns the window to portrait; the X server takes a moment to apply it.
     for (int i = 0; i < 200 && (i < 4 || window->width() != c.w || window->height() != c.h); ++i) {
       app.Frame();

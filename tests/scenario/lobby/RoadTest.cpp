@@ -32,7 +32,7 @@
 #include "lobby/TournamentLoadPanel.h"
 #include "lobby/UiBinding.h"
 #include "realtime/BotManager.h"
-#include "realtime/CarromWiring.h"
+#include "carrom/CarromRealtime.h"
 #include "realtime/RealtimeObjects.h"
 #include "realtime/SocketIOChannel.h"
 #include "realtime/TestSocketIO.h"
@@ -110,13 +110,16 @@ class Road : public ::testing::Test, protected testsupport::LobbyClient {
   }
 
   void StartClient() {
+    games.Register(carrom::CarromGame());
     MakeApp();
     // The computer players' draws are the run's own; a test may fix the coin toss.
     moreLongLived = [this](engine::App& a) {
-      realtime::CreateRealtimeObjects(a, {url, os.get(), dir, [this](int lo, int hi) {
+      realtime::RealtimeServices services{url, os.get(), dir, [this](int lo, int hi) {
                                             if (lo == 0 && hi == 1 && toss >= 0) return toss;
                                             return std::uniform_int_distribution<int>(lo, hi)(draws);
-                                          }});
+                                          }};
+      services.games = &games;
+      realtime::CreateRealtimeObjects(a, services);
     };
     LobbyScreensDef def = ScreensDef();
     def.stateLookupUrl = url + "/sandbox/geo";
@@ -128,7 +131,7 @@ class Road : public ::testing::Test, protected testsupport::LobbyClient {
     app->RegisterScene("Carrom", [this](engine::App& a) {
       carrom::CarromLayout layout;
       carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
-      auto config = realtime::CarromConfigFromRealtime(std::move(layout));
+      auto config = carrom::CarromConfigFromRealtime(std::move(layout));
       engine::GameObject* result = boardgames::CreateMatchWinPanel(a, layouts, boardgames::MatchWinHooksFromRealtime());
       if (result != nullptr) config.showResult = [result] { result->SetActive(true); };
       carrom::CreateCarromScreen(a, std::move(config));
@@ -258,6 +261,7 @@ class Road : public ::testing::Test, protected testsupport::LobbyClient {
   bool connected = false;
   int toss = -1;  // the computer player's coin toss; -1: drawn
   std::mt19937 draws{7};
+  realtime::GameRegistry games;
 };
 
 TEST_F(Road, PaidCardAloneWithComputerPlayersPlaysToTheResultAndBack) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ServiceProcess.h"
+#include "carrom/CarromRealtime.h"
 #include "contract/NumberText.h"
 #include "core/DataManager.h"
 #include "core/PrefKeys.h"
@@ -31,9 +32,11 @@ struct RoomClient {
   engine::MemoryPreferenceStore prefs;
   engine::RecordingOsServices os{app.mainQueue()};
   engine::HttpClient http{app.mainQueue()};
+  realtime::GameRegistry games;
 
   RoomClient(const std::string& base, const Account& account, const std::string& firstName) {
     prefs.SetString(core::prefkey::kToken, account.token);
+    games.Register(carrom::CarromGame());
     core::DataManagerDef def;
     def.prefs = &prefs;
     def.http = &http;
@@ -41,7 +44,7 @@ struct RoomClient {
     app.RegisterScene("Main", [this, def, base](engine::App& a) {
       a.CreateObject("DataManager")->AddComponent<core::DataManager>(def);
       a.CreateObject("SocketIO")->AddComponent<realtime::SocketIOChannel>(realtime::SocketIOChannelDef{base});
-      a.CreateObject("TestSocketIO")->AddComponent<realtime::TestSocketIO>(realtime::TestSocketIODef{&os});
+      a.CreateObject("TestSocketIO")->AddComponent<realtime::TestSocketIO>(realtime::TestSocketIODef{&os, &games});
       a.CreateObject("BotManager")->AddComponent<realtime::BotManager>();
       engine::GameObject* wait = a.CreateObject("WaitPanelManager");
       wait->CreateChild("panelObj")->SetActive(false);

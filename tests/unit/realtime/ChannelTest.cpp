@@ -140,7 +140,12 @@ TEST(Dispatch, EventTable) {
       {"Join", ""},
       {"", ""},
   };
-  for (const auto& [ev, handler] : table) EXPECT_EQ(realtime::TestSocketIO::HandlerName(ev), handler) << ev;
+  RoomFixture f;
+  for (const auto& [ev, handler] : table) EXPECT_EQ(f.sio().HandlerName(ev), handler) << ev;
+  // A game's names come from its registration alone: without it they are unknown.
+  const realtime::TestSocketIO bare;
+  EXPECT_EQ(bare.HandlerName("CarromTurn"), "");
+  EXPECT_EQ(bare.HandlerName("join"), "setroomid");
 }
 
 TEST(Dispatch, QuotedNameDispatchesCapitalisedIsIgnored) {

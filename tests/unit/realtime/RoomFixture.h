@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppFixture.h"
+#include "carrom/CarromRealtime.h"
 #include "testsupport/LoopbackServer.h"
 #include "core/WaitPanelManager.h"
 #include "engine/net/http/HttpClient.h"
@@ -94,10 +95,12 @@ struct RoomFixture : coretest::AppFixture {
   std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
   std::unique_ptr<LoopbackServer> server;      // with a backend only
   std::unique_ptr<engine::HttpClient> http;
+  realtime::GameRegistry games;  // carrom, as the program registers it
 
   // withBackend: DataManager talks to a loopback server that answers every money path.
   explicit RoomFixture(bool withBackend = false) {
     dmDef.prefs = &prefs;
+    games.Register(carrom::CarromGame());
     if (withBackend) {
       server = std::make_unique<LoopbackServer>();
       http = std::make_unique<engine::HttpClient>(app.mainQueue());
@@ -110,7 +113,7 @@ struct RoomFixture : coretest::AppFixture {
       a.CreateObject("Main");
       a.CreateObject("DataManager")->AddComponent<core::DataManager>(dmDef);
       a.CreateObject("SocketIO")->AddComponent<RecordingChannel>();
-      a.CreateObject("TestSocketIO")->AddComponent<realtime::TestSocketIO>(realtime::TestSocketIODef{&os});
+      a.CreateObject("TestSocketIO")->AddComponent<realtime::TestSocketIO>(realtime::TestSocketIODef{&os, &games});
       a.CreateObject("BotManager")->AddComponent<realtime::BotManager>(botDef);
       engine::GameObject* wait = a.CreateObject("WaitPanelManager");
       wait->CreateChild("panelObj")->SetActive(false);

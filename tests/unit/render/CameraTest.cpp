@@ -1,30 +1,11 @@
-// The carrom camera's fitting to the window and its world/screen conversions.
+// The board camera's world/screen conversions.
 #include <gtest/gtest.h>
 
 #include "render/Camera.h"
 
 namespace {
 
-using render::CarromCameraHalfHeight;
 using render::OrthoCamera;
-
-TEST(CarromCamera, HalfHeightFollowsTheAspect) {
-  struct Case {
-    int w, h;
-    float halfHeight;
-  };
-  const Case cases[] = {
-      {1080, 1920, 5.0f},  // 9:16
-      {1080, 2160, 5.6f},  // 9:18, exactly 0.5
-      {540, 1080, 5.6f},
-      {1080, 2400, 6.0f},  // 9:20
-      {720, 1600, 6.0f},
-      {1000, 1000, 5.0f},  // wider than a phone
-      {1078, 2160, 6.0f},  // just below 0.5
-  };
-  for (const auto& c : cases)
-    EXPECT_FLOAT_EQ(CarromCameraHalfHeight(static_cast<float>(c.w) / c.h), c.halfHeight) << c.w << "x" << c.h;
-}
 
 TEST(OrthoCamera, MapsTheCentreAndEdgesAndBack) {
   const OrthoCamera cam(5.0f, 540, 960);

@@ -1,15 +1,19 @@
 // Reads the carrom screen's objects into a board state for the view.
-#include "render/CarromBoardModel.h"
+#include "carrom/CarromBoardModel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <string_view>
 
-#include "engine/ui/Image.h"
-#include "render/Camera.h"
+#include <nlohmann/json.hpp>
 
-namespace render {
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+
+namespace carrom {
 
 namespace {
 
@@ -20,7 +24,7 @@ constexpr float kStrikerScale = 0.4f;  // a striker on its base line
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 // How far from `at` along the unit vector `dir` the square board of half size `half` ends.
-float ToEdge(Vec2 at, Vec2 dir, float half) {
+float ToEdge(engine::Vec2 at, engine::Vec2 dir, float half) {
   float t = std::numeric_limits<float>::max();
   if (dir.x > 1e-6f) t = std::min(t, (half - at.x) / dir.x);
   if (dir.x < -1e-6f) t = std::min(t, (-half - at.x) / dir.x);
@@ -29,16 +33,106 @@ float ToEdge(Vec2 at, Vec2 dir, float half) {
   return std::max(0.0f, t);
 }
 
+// Half the board picture's side from its description; 2.34 when it cannot be read.
+float BoardPictureHalf() {
+  std::ifstream in(engine::ui::AssetDir() / "images/board/board_picture.json");
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_object() && j.contains("halfExtent") && j["halfExtent"].is_number()) return j["halfExtent"].get<float>();
+  return 2.34f;
+}
+
+render::BoardQuad Quad(std::string_view sprite, engine::Vec2 centre, float halfW, float halfH, float alpha = 1, float angle = 0) {
+  render::BoardQuad q;
+  q.sprite = sprite;
+  q.centre = centre;
+  q.halfWidth = halfW;
+  q.halfHeight = halfH;
+  q.tint[3] = alpha;
+  q.angle = angle;
+  return q;
+}
+
 }  // namespace
 
-CarromBoardModel::CarromBoardModel(carrom::CarromLayout layout, std::function<int()> strikerSkin)
-    : layout_(std::move(layout)), skin_(std::move(strikerSkin)) {}
+float CarromCameraHalfHeight(float aspect) {
+  if (std::fabs(aspect - 0.5f) < 1e-4f) return 5.6f;
+  return aspect < 0.5f ? 6.0f : 5.0f;
+}
+
+CarromBoardModel::CarromBoardModel(CarromLayout layout, std::function<int()> strikerSkin, float boardPictureHalf)
+    : layout_(std::move(layout)),
+      skin_(std::move(strikerSkin)),
+      boardPictureHalf_(boardPictureHalf > 0 ? boardPictureHalf : BoardPictureHalf()) {}
 
 const std::string& CarromBoardModel::RootName() const { return kRoot; }
 
 float CarromBoardModel::CameraHalfHeight(float aspect) const { return CarromCameraHalfHeight(aspect); }
 
-bool CarromBoardModel::Read(const engine::App& app, BoardState& state) const {
+bool CarromBoardModel::Read(const engine::App& app, render::BoardState& out) const {
+  out.Clear();
+  const CarromBoardState& state = board_;
+  if (!ReadBoard(app, board_)) return false;
+  const float half = boardPictureHalf_;
+  out.quads.push_back(Quad("pieces/shadow", {0.05f, -0.08f}, half * 1.08f, half * 1.08f, 0.8f));
+  out.quads.push_back(Quad("board/board", {0, 0}, half, half));
+  if (state.sliderShown) {
+    const engine::Vec2 mid{(state.sliderLeft.x + state.sliderRight.x) / 2, (state.sliderLeft.y + state.sliderRight.y) / 2};
+    const float len = std::fabs(state.sliderRight.x - state.sliderLeft.x) / 2 + 0.2f;
+    out.quads.push_back(Quad("match/slider_strip", mid, len, 0.13f));
+    out.quads.push_back(Quad("match/slider_knob", {state.sliderKnobX, mid.y}, 0.17f, 0.17f));
+  }
+  for (std::size_t i = 0; i < state.guideDots.size(); ++i) {
+    const float fade = 1.0f - 0.7f * static_cast<float>(i) / std::max<std::size_t>(1, state.guideDots.size());
+    out.quads.push_back(Quad("match/guide_dot", state.guideDots[i], state.dotRadius, state.dotRadius, 0.85f * fade));
+  }
+  for (const PieceState& p : state.pieces) {
+    if (p.tint[3] <= 0) continue;
+    out.quads.push_back(Quad("pieces/shadow", {p.position.x + p.radius * 0.18f, p.position.y - p.radius * 0.25f},
+                             p.radius * 1.35f, p.radius * 1.35f, 0.7f));
+    render::BoardQuad q = Quad({}, p.position, p.radius, p.radius, p.tint[3], p.angle);
+    std::copy(std::begin(p.tint), std::end(p.tint), std::begin(q.tint));
+    if (p.kind == PieceKind::Black) {
+      q.sprite = "pieces/coin_black";
+    } else if (p.kind == PieceKind::White) {
+      q.sprite = "pieces/coin_white";
+    } else if (p.kind == PieceKind::Red) {
+      q.sprite = "pieces/coin_red";
+    } else {
+      char skin[40];
+      std::snprintf(skin, sizeof skin, "strikers/striker_%02d", std::clamp(p.skin, 0, 99));
+      skinName_ = skin;  // both strikers wear the one chosen picture
+      q.sprite = skinName_;
+      q.fallback = "strikers/striker_00";
+    }
+    out.quads.push_back(q);
+  }
+  if (state.arrowShown && state.arrowLength > 0) {
+    const engine::Vec2 d = state.arrowDirection;
+    const float len = state.arrowLength;
+    const engine::Vec2 centre{state.arrowFrom.x + d.x * len / 2, state.arrowFrom.y + d.y * len / 2};
+    const float angle = std::atan2(d.y, d.x) * 180.0f / 3.14159265f - 90.0f;
+    render::BoardQuad arrow = Quad("match/arrow", centre, len * 0.125f, len / 2, 0.95f, angle);
+    arrow.tint[1] = 0.89f;
+    arrow.tint[2] = 0.6f;
+    out.quads.push_back(arrow);
+    // The strength of the shot as a share of full force, beside the striker across the line of
+    // the shot (clear of the guide and of the pulling finger), kept on the board.
+    const engine::Vec2 label{state.arrowFrom.x - d.y * 0.34f, state.arrowFrom.y + d.x * 0.34f};
+    const float edge = state.halfSize - 0.2f;
+    render::BoardText t;
+    t.centre = {std::clamp(label.x, -edge, edge), std::clamp(label.y, -edge, edge)};
+    t.halfWidth = 0.3f;
+    t.halfHeight = 0.1f;
+    t.size = 0.13f;
+    t.colour[1] = 0.95f;
+    t.colour[2] = 0.75f;
+    t.text = std::to_string(static_cast<int>(std::lround(state.shotStrength * 100))) + "%";
+    out.texts.push_back(std::move(t));
+  }
+  return true;
+}
+
+bool CarromBoardModel::ReadBoard(const engine::App& app, CarromBoardState& state) const {
   const engine::GameObject* root = app.FindRoot(kRoot);
   if (root == nullptr) return false;
   // Filled in place: the vectors keep their room from frame to frame.
@@ -90,20 +184,20 @@ bool CarromBoardModel::Read(const engine::App& app, BoardState& state) const {
   }
 
   if (local != nullptr) {
-    const Vec2 at = local->rect.anchoredPosition;
+    const engine::Vec2 at = local->rect.anchoredPosition;
     // Only the part of the guide over the playing surface: the line does not come back once out.
     const float edge = layout_.halfSize - state.dotRadius;
     if (const auto* dots = local->FindChild("trajectoryDots"); dots != nullptr && dots->activeSelf())
       for (std::size_t i = 0; i < dots->childCount(); ++i)
         if (const auto* d = dots->GetChild(i); d != nullptr && d->activeSelf() && !d->destroyed()) {
-          const Vec2 p = d->rect.anchoredPosition;
+          const engine::Vec2 p = d->rect.anchoredPosition;
           if (std::fabs(p.x) > edge || std::fabs(p.y) > edge) break;
           state.guideDots.push_back(p);
         }
     if (const auto* arrow = local->FindChild("arrow"); arrow != nullptr && arrow->activeSelf()) {
       // The arrow points along the guide (the shot's way) and grows with the pull.
-      Vec2 dir{0, 1};
-      for (const Vec2& d : state.guideDots) {
+      engine::Vec2 dir{0, 1};
+      for (const engine::Vec2& d : state.guideDots) {
         const float dx = d.x - at.x, dy = d.y - at.y, len = std::hypot(dx, dy);
         if (len > 1e-4f) {
           dir = {dx / len, dy / len};
@@ -130,4 +224,4 @@ bool CarromBoardModel::Read(const engine::App& app, BoardState& state) const {
   return true;
 }
 
-}  // namespace render
+}  // namespace carrom
