@@ -151,7 +151,7 @@ Client::~Client() {
 
 core::CoreServices Client::MakeCoreServices() {
   return {store_.get(), http_.get(), audio_.get(), &settings_, engine::ui::AssetDir(), &layouts_,
-          carrom::BoardEffectNames()};
+          carrom::BoardEffectNames(), &match_};
 }
 
 void Client::RegisterScreens() {
@@ -169,6 +169,7 @@ void Client::RegisterScreens() {
     core::CreateCoreObjects(app, MakeCoreServices());
     realtime::RealtimeServices services{settings_.RealtimeUrl(), os_.get(), engine::ui::AssetDir()};
     services.games = &games_;
+    services.match = &match_;
     realtime::CreateRealtimeObjects(app, services);
   };
   lobby.rooms = lobby::RealtimeRoomPort();

@@ -6,6 +6,7 @@
 
 #include "app/control/ControlChannel.h"
 #include "core/CoreObjects.h"
+#include "core/MatchContext.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/os/GoogleSignIn.h"
 #include "engine/os/OsServices.h"
@@ -73,6 +74,7 @@ class Client {
   std::unique_ptr<engine::PushMessaging> push_;
   engine::ui::LayoutLibrary layouts_;
   realtime::GameRegistry games_;
+  core::MatchContext match_;  // the room of the run, shown by DataManager, TestSocketIO and BotManager
   render::AssetSprites sprites_{engine::ui::AssetDir()};
   std::unique_ptr<render::Window> window_;
 };

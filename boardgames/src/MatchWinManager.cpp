@@ -250,11 +250,7 @@ void MatchWinManager::LoadLobby() {
 }
 
 void MatchWinManager::DataReset() {
-  if (core::DataManager* dm = core::DataManager::Instance) {
-    dm->tournamentID.clear();
-    dm->tourEntryMoney = 0;
-    dm->joinPlayerDatas.clear();
-  }
+  if (core::DataManager* dm = core::DataManager::Instance) dm->match().LeaveTournament();
   if (hooks_.clearRoom) hooks_.clearRoom();
   if (hooks_.leaveRoom) hooks_.leaveRoom();
 }

@@ -18,6 +18,7 @@ void CreateCoreObjects(engine::App& app, const CoreServices& s) {
   DataManagerDef def;
   def.prefs = s.prefs;
   def.http = s.http;
+  def.match = s.match;
   def.url = settings.BackendUrl();
   def.profilePictureBase = settings.ProfilePictureBase();
   def.avatarFolder = s.assetDir / DataManager::avatarFolderPath;

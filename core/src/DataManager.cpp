@@ -28,7 +28,15 @@ engine::SpriteRef ReadPictureFile(const std::filesystem::path& file) {
 }
 }  // namespace
 
-DataManager::DataManager(DataManagerDef def) : def_(std::move(def)), prefs_(def_.prefs) {
+DataManager::DataManager(DataManagerDef def)
+    : MatchContextHolder(def.match),
+      tournamentID(match_->tournamentId),
+      tourEntryMoney(*match_, &MatchContext::entryPaise),
+      winAmount(*match_, &MatchContext::prizePaise),
+      tourBonuseCutAmount(*match_, &MatchContext::bonusCutPaise),
+      joinPlayerDatas(match_->seats),
+      def_(std::move(def)),
+      prefs_(def_.prefs) {
   assert(prefs_ != nullptr);
   url = def_.url;
   if (!def_.loadPicture) def_.loadPicture = &ReadPictureFile;

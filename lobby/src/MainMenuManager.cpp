@@ -548,10 +548,7 @@ void MainMenuManager::Tour_Second_PlayButtonClick(int i) {
   if (def_.rooms.setPlayTime) def_.rooms.setPlayTime(card->playTime);
   dm->playerNo = 0;
   dm->diceManageCnt = 0;
-  dm->tournamentID = card->id;
-  dm->tourEntryMoney = card->betAmount;
-  dm->winAmount = card->totalWinAmount;
-  dm->tourBonuseCutAmount = card->bonusAmountDeduction;
+  dm->match().Enter(card->id, card->betAmount, card->totalWinAmount, card->bonusAmountDeduction);
   if (dm->gameType == "Ludo") {
     const bool four = card->maxp == 4;
     dm->isTwoPlayer = !four;
@@ -584,10 +581,7 @@ void MainMenuManager::Tournament_Back_Main_Leave() {
 
 void MainMenuManager::LeaveTournament() {
   for (auto* c : tour_Datas) c->ResetJoinButton();
-  if (auto* dm = Data()) {
-    dm->tournamentID.clear();
-    dm->tourEntryMoney = dm->winAmount = dm->tourBonuseCutAmount = 0;
-  }
+  if (auto* dm = Data()) dm->match().ForgetEntry();
 }
 
 void MainMenuManager::LeaveTournamentPopup() { OpenLeavePopup(false, -1); }
@@ -659,9 +653,7 @@ void MainMenuManager::OpenTournamentLoadScreen() {
 void MainMenuManager::RefundAndForget() {
   auto* dm = Data();
   if (def_.rooms.userRefund) def_.rooms.userRefund();
-  dm->tournamentID.clear();
-  dm->tourEntryMoney = 0;
-  dm->joinPlayerDatas.clear();
+  dm->match().LeaveTournament();
   if (def_.rooms.forgetRoom) def_.rooms.forgetRoom();
   TournamentErrorPanel();
 }

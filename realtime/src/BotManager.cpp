@@ -50,7 +50,7 @@ bool LoadBotNames(const std::filesystem::path& file, BotNameLists& out) {
   return true;
 }
 
-BotManager::BotManager(BotManagerDef def) : def_(std::move(def)) {
+BotManager::BotManager(BotManagerDef def) : MatchContextHolder(def.match), isConnectBot(match_->computerPlayers), def_(std::move(def)) {
   if (!def_.random) {
     def_.random = [engine = std::make_shared<std::mt19937>(std::random_device{}())](int lo, int hi) {
       return std::uniform_int_distribution<int>(lo, hi)(*engine);

@@ -11,9 +11,10 @@ namespace realtime {
 void CreateRealtimeObjects(engine::App& app, const RealtimeServices& services) {
   if (TestSocketIO::Instace == nullptr)
     app.CreateObject("SocketIO")->AddComponent<SocketIOChannel>(SocketIOChannelDef{services.url});
-  app.CreateObject("TestSocketIO")->AddComponent<TestSocketIO>(TestSocketIODef{services.os, services.games});
+  app.CreateObject("TestSocketIO")->AddComponent<TestSocketIO>(TestSocketIODef{services.os, services.games, services.match});
   BotManagerDef bots;
   bots.random = services.random;
+  bots.match = services.match;
   if (!services.assetDir.empty()) bots.namesFile = services.assetDir / "bots" / "names.json";
   app.CreateObject("BotManager")->AddComponent<BotManager>(std::move(bots));
 }

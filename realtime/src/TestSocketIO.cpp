@@ -96,7 +96,7 @@ void Seat(core::DataManager& dm, const json& user, int seat) {
 
 }  // namespace
 
-TestSocketIO::TestSocketIO(TestSocketIODef def) : def_(def) {}
+TestSocketIO::TestSocketIO(TestSocketIODef def) : MatchContextHolder(def.match), roomid(match_->roomId), def_(def) {}
 
 void TestSocketIO::Awake() {
   if (!engine::ClaimInstance(this, Instace)) {
@@ -203,11 +203,7 @@ void TestSocketIO::Senddata(const std::string& ev, const ordered_json& data) {
 void TestSocketIO::LeaveRoom() {
   ordered_json arg;
   arg[rt::kRoom] = roomid;
-  if (core::DataManager* dm = core::DataManager::Instance) {
-    dm->tournamentID.clear();
-    dm->tourEntryMoney = 0;
-    dm->joinPlayerDatas.clear();
-  }
+  if (core::DataManager* dm = core::DataManager::Instance) dm->match().LeaveTournament();
   roomid.clear();
   userdata.clear();
   playTime = 0;

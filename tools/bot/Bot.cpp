@@ -161,9 +161,10 @@ Bot::~Bot() {
 void Bot::RegisterScreens() {
   games_.Register(carrom::CarromGame());
   auto longLived = [this](engine::App& app) {
-    core::CreateCoreObjects(app, {&prefs_, http_.get(), nullptr, &settings_, engine::ui::AssetDir(), &layouts_});
+    core::CreateCoreObjects(app, {&prefs_, http_.get(), nullptr, &settings_, engine::ui::AssetDir(), &layouts_, {}, &room_});
     realtime::RealtimeServices services{settings_.RealtimeUrl(), nullptr, engine::ui::AssetDir()};
     services.games = &games_;
+    services.match = &room_;
     realtime::CreateRealtimeObjects(app, services);
   };
   app_->RegisterScene(kBotScreen, longLived);
@@ -384,8 +385,8 @@ bool Bot::Enter() {
   line["tournament"] = dm->tournamentID;
   line["name"] = tournamentName_;
   line["game"] = dm->gameType;
-  line["entry"] = dm->tourEntryMoney;
-  line["prize"] = dm->winAmount;
+  line["entry"] = dm->tourEntryMoney.value();
+  line["prize"] = dm->winAmount.value();
   line["players"] = dm->maxPlayer;
   line["minutes"] = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 0.0f;
   Print(line);

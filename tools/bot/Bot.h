@@ -17,6 +17,7 @@
 #include "autoplay/TurnPlayer.h"
 #include "core/BackendAnswer.h"
 #include "core/BackendRequest.h"
+#include "core/MatchContext.h"
 #include "engine/net/http/HttpClient.h"
 #include "engine/runtime/App.h"
 #include "engine/settings/Settings.h"
@@ -103,6 +104,7 @@ class Bot {
   engine::Settings settings_;
   engine::ui::LayoutLibrary layouts_;
   realtime::GameRegistry games_;
+  core::MatchContext room_;  // the match context of the run, shown by DataManager, TestSocketIO and BotManager
   std::unique_ptr<engine::App> app_;
   std::unique_ptr<engine::HttpClient> http_;
   std::string tournamentId_, tournamentName_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MatchContext.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/net/http/HttpClient.h"
 #include "engine/runtime/App.h"
@@ -23,6 +24,7 @@ struct CoreServices {
   std::filesystem::path assetDir;             // the assets folder
   engine::ui::LayoutLibrary* layouts = nullptr;  // for the wait overlay's template
   std::vector<std::string> moreEffects;       // effect names the screens play beyond AudioManager's fields
+  MatchContext* match = nullptr;              // the program's match context; null: DataManager's own
 };
 
 // Creates DataManager, WaitPanelManager, SoundManager and AudioManager as roots of the

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/HelpClass.h"
 #include "core/ImageSlot.h"
 #include "core/JoinPlayerData.h"
+#include "core/MatchContext.h"
 #include "core/PlayerData.h"
 #include "core/RecentManage.h"
 #include "engine/gfx/Sprite.h"
@@ -38,9 +40,12 @@ struct DataManagerDef {
   // Reads one picture file; null when it is not a picture. Null: the file is decoded
   // as PNG/JPEG.
   std::function<engine::SpriteRef(const std::filesystem::path&)> loadPicture;
+  // The program's match context; outlives the DataManager. Null: the DataManager keeps its own.
+  MatchContext* match = nullptr;
 };
 
-class DataManager : public engine::SingleInstance<DataManager> {
+
+class DataManager : private MatchContextHolder, public engine::SingleInstance<DataManager> {
  public:
   explicit DataManager(DataManagerDef def);
 
@@ -57,16 +62,20 @@ class DataManager : public engine::SingleInstance<DataManager> {
   PlayerData playerData;
 
   // --- Tournament / match context ---
-  std::string tournamentID;
-  float tourEntryMoney = 0;
-  float winAmount = 0;
-  float tourBonuseCutAmount = 0;
+  // The room's match context, and its fields under the names the rest of the code reads. The
+  // money is held in paise and changes only through the context's calls.
+  MatchContext& match() { return *match_; }
+  const MatchContext& match() const { return *match_; }
+  std::string& tournamentID;
+  const RupeeView tourEntryMoney;
+  const RupeeView winAmount;
+  const RupeeView tourBonuseCutAmount;
   float refundDebitAmount = 0, refundBonusAmount = 0;
   std::string gameType;
   int playerNo = 0;
   bool isTwoPlayer = false, isFourPlayer = false;
   int maxPlayer = 0, numberOfPlayers = 0;
-  std::vector<JoinPlayerData> joinPlayerDatas;
+  std::vector<JoinPlayerData>& joinPlayerDatas;
   int diceManageCnt = 0;
   bool isDiceClick = false, isTimeAuto = false;
   int modeType = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MatchContext.h"
 #include "engine/runtime/SingleInstance.h"
 
 namespace realtime {
@@ -25,10 +26,11 @@ bool LoadBotNames(const std::filesystem::path& file, BotNameLists& out);
 struct BotManagerDef {
   std::filesystem::path namesFile;           // empty: the lists start empty
   std::function<int(int lo, int hi)> random; // whole number lo..hi inclusive; null: the device's
+  core::MatchContext* match = nullptr;       // the program's match context; null: one of its own
 };
 
 // Long-lived: the first one is Instance and survives screen changes; later copies go.
-class BotManager : public engine::SingleInstance<BotManager> {
+class BotManager : private core::MatchContextHolder, public engine::SingleInstance<BotManager> {
  public:
   explicit BotManager(BotManagerDef def = {});
 
@@ -38,7 +40,7 @@ class BotManager : public engine::SingleInstance<BotManager> {
   std::vector<std::string> botUser_Profile_URL;
   bool isBotAvalible = false;
   std::int32_t botType = Easy;
-  bool isConnectBot = false;
+  bool& isConnectBot;  // the match context's computer players
 
   // Reads the regional lists and fills the pool.
   void Awake() override;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/MatchContext.h"
 #include "engine/os/OsServices.h"
 #include "engine/runtime/App.h"
 #include "realtime/GameRegistry.h"
@@ -18,6 +19,7 @@ struct RealtimeServices {
   std::filesystem::path assetDir;   // holds bots/names.json; empty: no computer-player names
   std::function<int(int lo, int hi)> random;  // the computer players' draws; null: the device's
   const GameRegistry* games = nullptr;  // the registered games; null: none
+  core::MatchContext* match = nullptr;  // the program's match context; null: each object's own
 };
 
 // Creates "SocketIO" (the connection), TestSocketIO and BotManager as roots of the screen being

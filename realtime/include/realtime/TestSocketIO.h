@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/MatchContext.h"
 #include "engine/os/OsServices.h"
 #include "engine/runtime/Behaviour.h"
 #include "realtime/GameRegistry.h"
@@ -18,12 +19,13 @@ namespace realtime {
 struct TestSocketIODef {
   engine::OsServices* os = nullptr;  // null: the screen-sleep setting is left alone
   const GameRegistry* games = nullptr;  // outlives the object; null: no game's messages are routed
+  core::MatchContext* match = nullptr;  // the program's match context; null: one of its own
 };
 
 // Created once, when the app starts. The first instance is Instace and survives every
 // screen change together with the object "SocketIO" that carries the channel; later copies go.
 // Main thread only.
-class TestSocketIO : public engine::Behaviour {
+class TestSocketIO : private core::MatchContextHolder, public engine::Behaviour {
  public:
   static inline TestSocketIO* Instace = nullptr;
   // Filled by the lobby and the waiting room while they show.
@@ -33,7 +35,7 @@ class TestSocketIO : public engine::Behaviour {
   explicit TestSocketIO(TestSocketIODef def = {});
 
   RealtimeChannel* socket = nullptr;
-  std::string roomid;
+  std::string& roomid;  // the match context's room
   std::string userdata;
   float playTime = 0;
 

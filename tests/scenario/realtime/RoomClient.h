@@ -82,8 +82,8 @@ struct RoomClient {
     dm().gameType = t.value("gameType", "Carrom");
     dm().tournamentID = t.at("_id").get<std::string>();
     dm().maxPlayer = static_cast<int>(number("players"));
-    dm().tourEntryMoney = number("betAmount");
-    dm().tourBonuseCutAmount = number("bonusAmountDeduction");
+    dm().match().entryPaise = core::PaiseOf(number("betAmount"));
+    dm().match().bonusCutPaise = core::PaiseOf(number("bonusAmountDeduction"));
     dm().playerData.bonus = bonus;
     dm().playerNo = 0;
     sio().playTime = number("time");

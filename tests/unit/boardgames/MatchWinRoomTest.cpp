@@ -27,8 +27,8 @@ struct ResultRoom : roomtest::RoomFixture {
     Server(Join("room1", {User("opp"), User("me")}));
     Frame();
     for (auto& seat : dm().joinPlayerDatas) seat.pPicture.clear();
-    dm().tourEntryMoney = 10;
-    dm().winAmount = 18;
+    dm().match().entryPaise = core::PaiseOf(10);
+    dm().match().prizePaise = core::PaiseOf(18);
     Screen("Carrom", [this](engine::App& a) {
       a.CreateObject("Carrom");
       ASSERT_NE(boardgames::CreateMatchWinPanel(a, layouts, boardgames::MatchWinHooksFromRealtime()), nullptr);

@@ -72,8 +72,8 @@ struct ResultFixture : Services {
     d.playerNo = 1;
     d.playerData._id = "\"me\"";
     d.tournamentID = "t1";
-    d.tourEntryMoney = 10;
-    d.winAmount = 18;
+    d.match().entryPaise = core::PaiseOf(10);
+    d.match().prizePaise = core::PaiseOf(18);
     d.joinPlayerDatas = {{"me", "Meenakshi", "", "lobbyA", 1, 0, ""}, {"opp", "Ravi", "", "lobbyB", 2, 0, ""}};
   }
 
@@ -173,8 +173,8 @@ TEST(MatchWinManager, OutcomeTextsCreditAndReport) {
     core::DataManager& dm = f.dm();
     dm.playerNo = c.playerNo;
     if (c.playerNo == 2) std::swap(dm.joinPlayerDatas[0], dm.joinPlayerDatas[1]);
-    dm.tourEntryMoney = c.entry;
-    dm.winAmount = c.prize;
+    dm.match().entryPaise = core::PaiseOf(c.entry);
+    dm.match().prizePaise = core::PaiseOf(c.prize);
     dm.SetWonMoneyGame(5);
     f.Show(c.mine, c.theirs, c.left);
 
@@ -430,8 +430,8 @@ TEST(MatchWinManager, CarromClockEndShowsThePanelOnce) {
   app.LoadScene("Carrom");
   core::DataManager& dm = *core::DataManager::Instance;
   dm.isTwoPlayer = true;
-  dm.tourEntryMoney = 10;
-  dm.winAmount = 18;
+  dm.match().entryPaise = core::PaiseOf(10);
+  dm.match().prizePaise = core::PaiseOf(18);
   dm.joinPlayerDatas = {{"me", "Me", "", "l", 1, 0, ""}, {"opp", "Opp", "", "l", 2, 0, ""}};
   for (int i = 0; i < 150; ++i) {
     clock.Advance(1.0 / 30);

@@ -84,7 +84,7 @@ TEST(Channel, JoinUsesTheDefaultNameAndIsNotSentOnceSeated) {
 TEST(Channel, LeaveRoomNamesTheRoomLeftThenResets) {
   RoomFixture f;
   f.Enter();
-  f.dm().tourEntryMoney = 10;
+  f.dm().match().entryPaise = core::PaiseOf(10);
   f.sio().playTime = 5;
   f.Server(RoomFixture::Join("room7", {RoomFixture::User("me")}));
   ASSERT_FALSE(f.sio().userdata.empty());
@@ -358,6 +358,35 @@ TEST(RealtimeObjects, MadeOnceAcrossScreens) {
   EXPECT_NE(realtime::TestSocketIO::Instace->socket, nullptr);
   EXPECT_EQ(realtime::BotManager::Instance->botUserName.size(), assets ? 490u : 0u);
   EXPECT_EQ(os.screenSleep, engine::ScreenSleep::Never);
+}
+
+TEST(RealtimeObjects, ShareTheProgramsMatchContextWithDataManager) {
+  coretest::AppFixture f;
+  engine::MemoryPreferenceStore prefs;
+  core::MatchContext match;
+  core::DataManagerDef def;
+  def.prefs = &prefs;
+  def.match = &match;
+  realtime::RealtimeServices services{"http://127.0.0.1:1", nullptr, ""};
+  services.match = &match;
+  f.Screen("Main", [&](engine::App& a) {
+    a.CreateObject("DataManager")->AddComponent<core::DataManager>(def);
+    realtime::CreateRealtimeObjects(a, services);
+  });
+  f.app.LoadScene("Main");
+  f.Frame();
+  auto& sio = *realtime::TestSocketIO::Instace;
+  sio.HandelEvents(R"({"ev":"join","data":{"roomName":"r5","users":[]}})");
+  EXPECT_EQ(match.roomId, "r5");
+  realtime::BotManager::Instance->isConnectBot = true;
+  EXPECT_TRUE(match.computerPlayers);
+  match.Enter("t1", 10, 18, 0);
+  match.seats.push_back({"u1", "N", "5", "t1", 1, 0, ""});
+  sio.LeaveRoom();  // the room, the fee and the seats go for every reader at once
+  EXPECT_EQ(match.roomId, "");
+  EXPECT_EQ(core::DataManager::Instance->tournamentID, "");
+  EXPECT_FLOAT_EQ(core::DataManager::Instance->tourEntryMoney, 0);
+  EXPECT_TRUE(core::DataManager::Instance->joinPlayerDatas.empty());
 }
 
 }  // namespace

@@ -151,8 +151,8 @@ struct MoneyRoom : RoomFixture {
       server->Serve(path, {200, R"({"success":true,"data":{"ok":1}})", "application/json"});
     prefs.SetString(core::prefkey::kToken, "tok-abcdef");
     Enter();
-    dm().tourEntryMoney = 10;
-    dm().tourBonuseCutAmount = 2;
+    dm().match().entryPaise = core::PaiseOf(10);
+    dm().match().bonusCutPaise = core::PaiseOf(2);
     dm().playerData.bonus = "5";
   }
 };
@@ -204,8 +204,8 @@ TEST(EntryFee, SplitCasesOnTheWire) {
   };
   for (const Case& c : cases) {
     MoneyRoom f;
-    f.dm().tourEntryMoney = c.fee;
-    f.dm().tourBonuseCutAmount = c.deduction;
+    f.dm().match().entryPaise = core::PaiseOf(c.fee);
+    f.dm().match().bonusCutPaise = core::PaiseOf(c.deduction);
     f.dm().playerData.bonus = c.bonus;
     f.Server(RoomFixture::Join("room1", {RoomFixture::User("me")}));
     ASSERT_TRUE(f.Answered(c.sent.size()));
