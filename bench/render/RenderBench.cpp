@@ -56,9 +56,9 @@ void BM_ReadCarromBoard(benchmark::State& state) {
   render::BoardState board;
   for (auto _ : state) {
     model.Read(app, board);
-    benchmark::DoNotOptimize(board.pieces.data());
+    benchmark::DoNotOptimize(board.quads.data());
   }
-  state.counters["pieces"] = static_cast<double>(board.pieces.size());
+  state.counters["pictures"] = static_cast<double>(board.quads.size());
 }
 BENCHMARK(BM_ReadCarromBoard);
 
