@@ -76,8 +76,8 @@ struct MatchFixture : Services {
       c.hooks.botType = [this] { return botType; };
       engine::GameObject* result = nullptr;
       if (withPanel) {
-        d.tourEntryMoney = 10;
-        d.winAmount = 18;
+        d.match().entryPaise = core::PaiseOf(10);
+        d.match().prizePaise = core::PaiseOf(18);
         boardgames::MatchWinHooks h;
         h.roomId = [] { return std::string("room-7"); };
         h.addAmount = [this](float amount, const std::string&, const std::string& note, const std::string&, float,
