@@ -4,6 +4,8 @@
 #include "core/AudioManager.h"
 #include "core/BuildContent.h"
 #include "core/DataManager.h"
+#include "core/LocalizationManager.h"
+#include "core/LocalizedText.h"
 #include "core/SoundManager.h"
 #include "core/WaitPanelManager.h"
 
@@ -12,6 +14,13 @@ namespace core {
 void CreateCoreObjects(engine::App& app, const CoreServices& s) {
   const engine::Settings defaults;
   const engine::Settings& settings = s.settings ? *s.settings : defaults;
+
+  // The language comes first: every layout made from here on shows the player's language.
+  LocalizationManagerDef language;
+  language.prefs = s.prefs;
+  if (LocalizationManager::Instance == nullptr) language.table = TextTable::Load(s.assetDir / "texts" / "interface.json");
+  app.CreateObject("LocalizationManager")->AddComponent<LocalizationManager>(std::move(language));
+  if (s.layouts != nullptr) s.layouts->SetBuiltHook([](engine::GameObject& top) { LocalizeTexts(top); });
 
   // Later copies remove themselves in Awake; only the first one gets its content.
   const bool first = DataManager::Instance == nullptr;

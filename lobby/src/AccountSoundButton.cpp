@@ -1,6 +1,7 @@
 // The wallet tab's sound switch.
 #include "lobby/AccountSoundButton.h"
 
+#include "core/LocalizedText.h"
 #include "core/SoundManager.h"
 #include "lobby/LobbyData.h"
 #include "lobby/UiBinding.h"
@@ -20,7 +21,7 @@ void AccountSoundButton::Show(bool on) {
   auto* img = Part<engine::ui::Image>(gameObject(), "soundImg");
   auto* from = Part<engine::ui::Image>(gameObject(), on ? "soundOnImg" : "soundOffImg");
   if (img && from) img->sprite = from->sprite;
-  SetText(gameObject(), "soundTxt", on ? "Sound On" : "Sound Off");
+  if (auto* txt = gameObject()->Find("soundTxt")) core::SetLocalizedText(*txt, on ? "Sound On" : "Sound Off");
 }
 
 void AccountSoundButton::SoundButton() {

@@ -1,6 +1,8 @@
 // Sign-in: the phone path, the Google path, the referral dialog and the state lookup.
 #include "lobby/LoginManager.h"
 
+#include "core/LocalizedText.h"
+
 #include "core/DataManager.h"
 #include "lobby/LobbyData.h"
 #include "core/PrefKeys.h"
@@ -65,7 +67,7 @@ void LoginManager::Awake() {
   OnClick(root, "mobileLoginScreenObj/CloseMobileNumberButtonClick", [this] { CloseMobileNumberButtonClick(); });
   OnClick(root, "otpScreenObj/OTPNextButtonClick", [this] { OTPNextButtonClick(); });
   OnClick(root, "aboutTellScreenObj/About_NextButtonClick", [this] { About_NextButtonClick(); });
-  OnClick(root, kPinButton, [this] { PinDialogButtonClick(GetText(gameObject(), kPinButtonTxt)); });
+  OnClick(root, kPinButton, [this] { PinDialogButtonClick(pinButtonText_); });
   OnClick(root, "pinDialog/ClosePinDialogClick", [this] { ClosePinDialogClick(); });
   OnClick(root, "refferalDialog/RefferButtonClick", [this] { RefferButtonClick(); });
   OnClick(root, "refferalDialog/SkipButtonClick", [this] { SkipButtonClick(); });
@@ -332,13 +334,10 @@ void LoginManager::Profiledatasave(const std::string& name, const std::string& c
 void LoginManager::OpenPinDialog(int mode) {
   Show(kAbout, false);
   Show(kPin, true);
-  if (mode == 1) {
-    SetText(gameObject(), kPinTitle, "SET PASSCODE");
-    SetText(gameObject(), kPinButtonTxt, "VERIFY");
-  } else if (mode == 2) {
-    SetText(gameObject(), kPinTitle, "ENTER PASSCODE");
-    SetText(gameObject(), kPinButtonTxt, "PROCEED");
-  }
+  if (mode != 1 && mode != 2) return;
+  pinButtonText_ = mode == 1 ? "VERIFY" : "PROCEED";
+  if (auto* title = gameObject()->Find(kPinTitle)) core::SetLocalizedText(*title, mode == 1 ? "SET PASSCODE" : "ENTER PASSCODE");
+  if (auto* label = gameObject()->Find(kPinButtonTxt)) core::SetLocalizedText(*label, pinButtonText_);
 }
 
 void LoginManager::PinDialogButtonClick(const std::string& buttonText) {

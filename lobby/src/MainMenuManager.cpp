@@ -6,6 +6,8 @@
 #include "contract/NumberText.h"
 #include "core/DataManager.h"
 #include "core/InterfaceText.h"
+#include "core/LocalizationManager.h"
+#include "core/LocalizedText.h"
 #include "lobby/LobbyData.h"
 #include "core/PrefKeys.h"
 #include "core/SoundManager.h"
@@ -127,7 +129,6 @@ void MainMenuManager::OnDestroy() {
 void MainMenuManager::Start() {
   // A match that paused the game left the time scale at 0.
   if (std::abs(app().timeScale() - 1) > 0.1) app().SetTimeScale(1);
-  UpdateUI();
   // A fresh install has no "OpenReffer" yet: it reads 0, so the first lobby start offers the code.
   if (auto* dm = Data(); dm && dm->prefs().GetInt(core::prefkey::kOpenReffer) == 0) {
     Generate_Reffer();
@@ -135,6 +136,7 @@ void MainMenuManager::Start() {
   }
   if (core::SoundManager::Instance) core::SoundManager::Instance->StopAllSound();
   if (Data()) Data()->joinPlayerDatas.clear();
+  UpdateUI();
   SelectTab("Home");
   OpenHome();
 }
@@ -234,6 +236,7 @@ void MainMenuManager::OpenHome() {
   Getdata();
   GetTournaments();
   ManageRecent();
+  if (const auto* l = core::LocalizationManager::Instance) currentLanguage = l->selectedLanguage;
 }
 
 void MainMenuManager::GetNotifications() {
@@ -396,7 +399,8 @@ void MainMenuManager::OpenNamed(const std::string& name, const std::string& plac
 engine::GameObject* MainMenuManager::OpenPlaceholder(const std::string& title) {
   auto* panel = OpenPanel("panels/Placeholder");
   if (panel == nullptr) return nullptr;
-  SetText(panel, "title", title);
+  // In the player's language when the title is one of the translated texts.
+  if (auto* t = panel->Find("title")) core::SetLocalizedText(*t, title);
   OnClick(panel, "BackButtonClick", [this, panel] {
     ButtonClick();
     ClosePanel(panel);

@@ -1,12 +1,15 @@
 // The lobby's settings list, its switches and the account page's smaller buttons.
 #include "core/DataManager.h"
+#include "core/LocalizationManager.h"
 #include "core/SoundManager.h"
 #include "engine/log/DebugLog.h"
 #include "engine/runtime/App.h"
 #include "lobby/AccountSoundButton.h"
+#include "lobby/LanguageSelectionPanel.h"
 #include "lobby/LobbyData.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/PagePanel.h"
+#include "lobby/SettingDialogManage.h"
 #include "lobby/UiBinding.h"
 
 namespace lobby {
@@ -34,6 +37,7 @@ void MainMenuManager::BindSettingControls() {
   OnClick(root, std::string(kSettingSwitches) + "settingVibrationOnOff", [this] { ToggleVibration(); });
   OnClick(root, std::string(kSettingSwitches) + "settingTouchOnOff", [this] { ToggleTouchEffect(); });
   OnClick(root, "settingPanel/Setting_Update_ButtonClick", [this] { Setting_Update_ButtonClick(); });
+  OnClick(root, "settingPanel/Open_Setting_Setting_ButtonClick", [this] { Open_Setting_Setting_ButtonClick(); });
   OnClick(root, "accountPanel/Account_Help_ButtonClick", [this] { Account_Help_ButtonClick(); });
   OnClick(root, "accountPanel/RankButtonClick", [this] { RankButtonClick(); });
   OnClick(root, "accountPanel/LanguageSelection", [this] { LanguageSelection(); });
@@ -127,7 +131,29 @@ void MainMenuManager::RankButtonClick() {
 
 void MainMenuManager::LanguageSelection() {
   ButtonClick();
-  OpenNamed("Language", "Language");
+  if (def_.layouts == nullptr || parentObj == nullptr) return;
+  // The panel joins screenObj itself when it starts; the chosen language's button is gold.
+  if (auto* panel = def_.layouts->Instantiate("panels/LanguagePanel", parentObj))
+    panel->AddComponent<LanguageSelectionPanel>(
+        LanguageSelectionDef{def_.layouts->Picture("panels/button_gold"), def_.layouts->Picture("panels/button_outline")});
+}
+
+void MainMenuManager::SelectLanguage(const std::string& language) {
+  if (auto* l = core::LocalizationManager::Instance) l->SetLanguage(language);
+}
+
+void MainMenuManager::Open_Setting_Setting_ButtonClick() {
+  ButtonClick();
+  // The back button only hides the dialog: show that one again rather than pile up hidden copies.
+  if (auto* dialog = SettingDialogManage::Instance; dialog && !dialog->destroyed()) {
+    dialog->gameObject()->SetActive(true);
+    dialog->ShowSettings();
+    return;
+  }
+  if (def_.layouts == nullptr || parentObj == nullptr) return;
+  if (auto* panel = def_.layouts->Instantiate("panels/SettingDialog", parentObj))
+    panel->AddComponent<SettingDialogManage>(
+        SettingDialogDef{def_.layouts->Picture("icons/switch_on"), def_.layouts->Picture("icons/switch_off")});
 }
 
 void MainMenuManager::Account_Edit_ButtonClick() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/Fonts.h"
+#include "render/TextDraw.h"
 
 namespace render {
 
@@ -22,12 +23,11 @@ SDL_Color ToColor(Rgba c) {
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer) : r_(renderer) { SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND); }
+Painter::Painter(SDL_Renderer* renderer) : r_(renderer), fonts_(std::make_unique<TextFonts>()) { SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND); }
 
 Painter::~Painter() {
   for (auto& [k, t] : textures_) SDL_DestroyTexture(t.texture);
   for (auto& [k, t] : texts_) SDL_DestroyTexture(t.t.texture);
-  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
 }
 
 void Painter::EndFrame() {
@@ -151,22 +151,8 @@ void Painter::Filled(const engine::SpriteRef& sprite, const PixelRect& rect, Rgb
   SDL_RenderGeometry(r_, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
-TTF_Font* Painter::Font(const std::string& text, int px, bool bold) {
-  const Script script = DetectScript(text);
-  const std::string file = FontFile(script, bold);
-  const std::string key = file + "#" + std::to_string(px);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(file.c_str(), px);
-  if (f == nullptr && bold) f = TTF_OpenFont(FontFile(script, false).c_str(), px);
-  if (f != nullptr) TTF_SetFontScriptName(f, ScriptTag(script));
-  fonts_[key] = f;
-  return f;
-}
-
 SDL_Point Painter::Measure(const std::string& text, float px, bool bold) {
-  SDL_Point p{0, 0};
-  if (TTF_Font* f = Font(text, std::max(1, static_cast<int>(std::lround(px))), bold)) TTF_SizeUTF8(f, text.c_str(), &p.x, &p.y);
-  return p;
+  return TextExtent(*fonts_, text, std::max(1, static_cast<int>(std::lround(px))), bold, 1 << 20);
 }
 
 void Painter::Text(const std::string& text, const PixelRect& rect, float px, bool bold, Rgba color, TextAlignH h,
@@ -182,16 +168,10 @@ void Painter::Text(const std::string& text, const PixelRect& rect, float px, boo
   if (found == texts_.end()) found = texts_.emplace(key_, TextTex{}).first;
   auto& entry = found->second;
   if (entry.t.texture == nullptr) {
-    TTF_Font* f = Font(text, size, bold);
-    if (f == nullptr) return;
-    int oneLine = 0, lineH = 0;
-    TTF_SizeUTF8(f, text.c_str(), &oneLine, &lineH);
-    TTF_SetFontWrappedAlign(f, h == TextAlignH::Left ? TTF_WRAPPED_ALIGN_LEFT
-                               : h == TextAlignH::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                        : TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* s = oneLine <= wrap && text.find('\n') == std::string::npos
-                         ? TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255})
-                         : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
+    SDL_Surface* s = RenderTextSurface(*fonts_, text, size, bold, wrap,
+                                       h == TextAlignH::Left ? LineAlign::Left
+                                       : h == TextAlignH::Right ? LineAlign::Right
+                                                                : LineAlign::Centre);
     if (s == nullptr) return;
     entry.t.texture = SDL_CreateTextureFromSurface(r_, s);
     entry.t.w = s->w;

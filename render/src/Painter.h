@@ -13,6 +13,8 @@
 
 namespace render {
 
+class TextFonts;
+
 struct Rgba {
   float r = 1, g = 1, b = 1, a = 1;
 };
@@ -65,7 +67,6 @@ class Painter {
     std::uint64_t used = 0;
   };
   SDL_Texture* TextureOf(const engine::SpriteRef& sprite);
-  TTF_Font* Font(const std::string& text, int px, bool bold);
   SDL_FPoint Flip(float x, float y) const { return {x, static_cast<float>(outH_) - y}; }
 
   SDL_Renderer* r_;
@@ -73,7 +74,7 @@ class Painter {
   std::uint64_t frame_ = 0;
   std::map<const engine::Sprite*, Tex> textures_;
   std::map<std::string, TextTex> texts_;
-  std::map<std::string, TTF_Font*> fonts_;
+  std::unique_ptr<TextFonts> fonts_;  // closed with the painter
   std::string key_;  // reused so a frame of known texts allocates nothing
 };
 

@@ -417,6 +417,15 @@ void Icons() {
     phone(c);
     c.Fill(Segment(18, 18, 78, 78, 4.5f), w);
   });
+  // The settings switches: a pill with its knob on the right (on, green) or the left (off, grey).
+  Icon("switch_on", [&](Canvas& c, float) {
+    c.Fill(RoundBox(6, 26, 90, 70, 22), kGreen);
+    c.Fill(Circle(68, 48, 17), w);
+  });
+  Icon("switch_off", [&](Canvas& c, float) {
+    c.Fill(RoundBox(6, 26, 90, 70, 22), Hex("#5A6178"));
+    c.Fill(Circle(28, 48, 17), Hex("#D8DCE6"));
+  });
   Icon("menu", [&](Canvas& c, float) {
     for (float y : {28.0f, 48.0f, 68.0f}) c.Fill(Segment(20, y, 76, y, 5.5f), w);
   });

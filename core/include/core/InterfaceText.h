@@ -14,7 +14,7 @@ std::string InterfaceText(const std::filesystem::path& file, std::string_view ke
 
 // The translation of `key` from the build's texts (assets/texts/interface.json) into the language
 // the player chose (the preference "SelectedLanguage"; the build's language without a
-// DataManager). Main thread.
+// DataManager); through the LocalizationManager when there is one. Main thread.
 std::string InterfaceText(std::string_view key);
 
 }  // namespace core

@@ -165,24 +165,36 @@ Node* LayoutLibrary::Instantiate(std::string_view name, Node* parent) {
   if (parent == nullptr) return nullptr;
   error_.clear();
   const json* spec = Load(name);
-  return spec ? Make(*spec, parent->app(), parent, 0) : nullptr;
+  return spec ? Finish(Make(*spec, parent->app(), parent, 0)) : nullptr;
 }
 
 Node* LayoutLibrary::InstantiateRoot(App& app, std::string_view name) {
   error_.clear();
   const json* spec = Load(name);
-  return spec ? Make(*spec, app, nullptr, 0) : nullptr;
+  return spec ? Finish(Make(*spec, app, nullptr, 0)) : nullptr;
 }
 
 Node* LayoutLibrary::Build(const json& node, Node* parent) {
   if (parent == nullptr) return nullptr;
   error_.clear();
-  return Make(node, parent->app(), parent, 0);
+  return Finish(Make(node, parent->app(), parent, 0));
 }
 
 Node* LayoutLibrary::BuildRoot(App& app, const json& node) {
   error_.clear();
-  return Make(node, app, nullptr, 0);
+  return Finish(Make(node, app, nullptr, 0));
+}
+
+SpriteRef LayoutLibrary::Picture(const std::string& name) const {
+  if (sprites_) return sprites_(name);
+  auto placeholder = std::make_shared<Sprite>();
+  placeholder->name = name;
+  return placeholder;
+}
+
+Node* LayoutLibrary::Finish(Node* top) {
+  if (top != nullptr && built_) built_(*top);
+  return top;
 }
 
 Node* LayoutLibrary::Make(const json& spec, App& app, Node* parent, int depth) {
@@ -235,15 +247,7 @@ void LayoutLibrary::Fill(Node& node, const json& spec, int depth) {
   if (const json* c = Member(*comps, "image")) {
     auto* i = node.AddComponent<Image>();
     const std::string sprite = Str(*c, "sprite");
-    if (!sprite.empty()) {
-      if (sprites_) {
-        i->sprite = sprites_(sprite);
-      } else {
-        auto placeholder = std::make_shared<Sprite>();
-        placeholder->name = sprite;
-        i->sprite = std::move(placeholder);
-      }
-    }
+    if (!sprite.empty()) i->sprite = Picture(sprite);
     i->tint = ParseColor(*c, "tint", i->tint);
     i->SetFillAmount(Num(*c, "fillAmount", 1));
     i->preserveAspect = Bool(*c, "preserveAspect", false);

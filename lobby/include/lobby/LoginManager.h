@@ -68,6 +68,9 @@ class LoginManager : public engine::Behaviour {
   void CheckStateInfo();
 
  private:
+  // What the passcode button does ("VERIFY" sets, "PROCEED" checks), whatever language its label
+  // is drawn in.
+  std::string pinButtonText_ = "PROCEED";
   void Message(const char* path, const std::string& text, double clearAfter);
   std::string Typed(const char* path) const;
   std::string DeviceId() const;

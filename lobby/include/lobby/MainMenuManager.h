@@ -12,6 +12,7 @@
 #include "core/PlayerRecord.h"
 #include "engine/os/OsServices.h"
 #include "engine/runtime/Behaviour.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "lobby/CashFreeManage.h"
 #include "lobby/CouponData.h"
@@ -129,6 +130,7 @@ class MainMenuManager : public engine::Behaviour {
   void Account_Help_ButtonClick();
   void GenerateContact();
   void RankButtonClick();
+  // Click; opens the language panel.
   void LanguageSelection();
   void Account_Edit_ButtonClick();
   void Account_PlayToUse_ButtonClick();
@@ -235,6 +237,14 @@ class MainMenuManager : public engine::Behaviour {
   // The coupon list for the typed amount.
   void GenerateCoupon(float amount);
   void OpenPremiumPanel();
+
+  // --- Language and the settings dialog (MainMenuSettings.cpp) ---
+  // The language in force when the home view was last opened.
+  std::string currentLanguage;
+  // Chooses the interface language directly.
+  void SelectLanguage(const std::string& language);
+  // Click; opens the settings dialog (shown again when it was only hidden).
+  void Open_Setting_Setting_ButtonClick();
 
   const MainMenuDef& def() const { return def_; }
   // The lobby's record requests; answers are dropped once the lobby has gone.

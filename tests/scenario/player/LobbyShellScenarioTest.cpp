@@ -158,14 +158,19 @@ TEST_F(Shell, SettingsSavedOffShowOffOnTheNextLobbyStart) {
 TEST_F(Shell, WalletTabButtonsOpenHelpRankLanguageAndProfileAndTheBonusNoteGoesAfterTwoAndAHalfSeconds) {
   Open();
   Press("Main/bottomPanel/Wallet");
-  const std::pair<const char*, const char*> cases[] = {{"Account_Help_ButtonClick", "Contact Us"},
-                                                       {"RankButtonClick", "Rank"},
-                                                       {"LanguageSelection", "Language"},
-                                                       {"Account_Edit_ButtonClick", "Profile"}};
-  for (const auto& [button, title] : cases) {
-    Press(std::string("Main/accountPanel/") + button);
-    ASSERT_EQ(TopPanel(), "Placeholder") << button;
-    EXPECT_EQ(Shown("Main/parentObj/Placeholder/title"), title);
+  struct Case {
+    const char* button;
+    const char* panel;
+    const char* titlePath;
+    const char* title;
+  } cases[] = {{"Account_Help_ButtonClick", "Placeholder", "title", "Contact Us"},
+               {"RankButtonClick", "Placeholder", "title", "Rank"},
+               {"LanguageSelection", "LanguagePanel", "box/title", "Choose your language"},
+               {"Account_Edit_ButtonClick", "Placeholder", "title", "Profile"}};
+  for (const Case& c : cases) {
+    Press(std::string("Main/accountPanel/") + c.button);
+    ASSERT_EQ(TopPanel(), c.panel) << c.button;
+    EXPECT_EQ(Shown(std::string("Main/parentObj/") + c.panel + "/" + c.titlePath), c.title);
     CloseAll();
   }
   const auto from = engine::Log().NextNumber();

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "render/Fonts.h"
 
@@ -24,6 +27,29 @@ TEST(Fonts, ScriptOfTheText) {
       {"\xE0\xA4", Script::Latin},  // cut short: no crash, no guess
   };
   for (const auto& c : cases) EXPECT_EQ(render::DetectScript(c.text), c.script) << c.text;
+}
+
+TEST(Fonts, MixedTextsSplitIntoRunsOfOneFont) {
+  struct Case {
+    const char* text;
+    std::vector<std::pair<std::string, Script>> runs;
+  };
+  const Case cases[] = {
+      {"Play Now", {{"Play Now", Script::Latin}}},
+      {"UPI से भुगतान", {{"UPI ", Script::Latin}, {"से भुगतान", Script::Devanagari}}},
+      // Leading signs and digits go with the first letters; the danda stays in its sentence.
+      {"₹ 10 জিতুন। OK", {{"₹ 10 জিতুন। ", Script::Bengali}, {"OK", Script::Latin}}},
+      {"VXT-তে যান", {{"VXT-", Script::Latin}, {"তে যান", Script::Bengali}}},
+      // A joiner belongs to the cluster it joins.
+      {"র‍্যা", {{"র‍্যা", Script::Bengali}}},
+      {"12:30", {{"12:30", Script::Latin}}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::string, Script>> got;
+    for (const auto& r : render::SplitScriptRuns(c.text)) got.emplace_back(r.text, r.script);
+    EXPECT_EQ(got, c.runs) << c.text;
+  }
 }
 
 TEST(Fonts, FilesOfTheDebianPackagesExist) {

@@ -18,6 +18,7 @@
 #include "core/CoreObjects.h"
 #include "core/BuildContent.h"
 #include "core/DataManager.h"
+#include "core/LocalizationManager.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/os/RecordingOsServices.h"
 #include "engine/runtime/App.h"
@@ -38,6 +39,7 @@
 #include "render/OverlayMirror.h"
 #include "render/QrCode.h"
 #include "render/Sprites.h"
+#include "render/TextDraw.h"
 #include "render/UiLayout.h"
 #include "rewards/RewardPanels.h"
 #include "rewards/RewardPanelsInternal.h"
@@ -79,35 +81,28 @@ std::string PathOf(const engine::GameObject* n) {
   return p;
 }
 
-// The fonts the window draws with, opened once per file and pixel size.
+// The fonts the window draws with, opened once per script and pixel size.
 class Fonts {
  public:
-  Fonts() { ok_ = TTF_Init() == 0; }
+  Fonts() {
+    ok_ = TTF_Init() == 0;
+    if (ok_) fonts_ = std::make_unique<render::TextFonts>();
+  }
   ~Fonts() {
-    for (auto& [key, font] : fonts_)
-      if (font) TTF_CloseFont(font);
+    fonts_.reset();
     if (ok_) TTF_Quit();
   }
   // The size of the text as the window draws it: one line when it fits `wrap` pixels, else
   // wrapped at that width. {0, 0} when no font opens.
   std::pair<int, int> Extent(const std::string& text, float px, bool bold, int wrap) {
-    const int size = std::max(1, static_cast<int>(std::lround(px)));
-    TTF_Font*& font = fonts_[{render::FontFile(render::DetectScript(text), bold), size}];
-    if (font == nullptr) font = TTF_OpenFont(render::FontFile(render::DetectScript(text), bold).c_str(), size);
-    if (font == nullptr) return {0, 0};
-    int w = 0, h = 0;
-    TTF_SizeUTF8(font, text.c_str(), &w, &h);
-    if (w <= wrap && text.find('\n') == std::string::npos) return {w, h};
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
-    if (s == nullptr) return {0, 0};
-    std::pair<int, int> out{s->w, s->h};
-    SDL_FreeSurface(s);
-    return out;
+    if (!fonts_) return {0, 0};
+    const SDL_Point p = render::TextExtent(*fonts_, text, std::max(1, static_cast<int>(std::lround(px))), bold, wrap);
+    return {p.x, p.y};
   }
 
  private:
   bool ok_ = false;
-  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  std::unique_ptr<render::TextFonts> fonts_;
 };
 
 Fonts& SharedFonts() {
@@ -482,8 +477,12 @@ void CheckLobbyPanels(Screens& s, std::vector<std::string>& faults) {
   });
 }
 
-TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
+// The same walk in each interface language: Hindi and Bengali texts run longer and taller.
+class ScreenLayout : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
   Screens s;
+  s.prefs.SetString("SelectedLanguage", GetParam());
   std::vector<std::string> faults;
   struct Expect {
     const char* screen;
@@ -631,6 +630,18 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       for (auto& f : s.Check("Main/referrals")) faults.push_back(f);
       menu->BottomMenuButtons("Home");
       s.Frames(1);
+      // The language panel and the settings dialog over the settings list.
+      menu->Account_Setting_ButtonClick();
+      menu->LanguageSelection();
+      s.Frames(2);
+      for (auto& f : s.Check("Main/language")) faults.push_back(f);
+      menu->ClosePanel(menu->screenObj.back());
+      menu->Open_Setting_Setting_ButtonClick();
+      s.Frames(2);
+      for (auto& f : s.Check("Main/settings dialog")) faults.push_back(f);
+      menu->ClosePanel(menu->screenObj.back());
+      menu->Setting_Back_ButtonClick();
+      s.Frames(1);
       // Deposits: the tab with its payment-mode panel, the overlay panel, the coupon entry, the
       // premium screen, the UPI code, the result popup and the processing notices.
       menu->BottomMenuButtons("AddCash");
@@ -695,9 +706,14 @@ TEST(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       for (auto& f : s.Check("Carrom/red lines")) faults.push_back(f);
     }
   }
+  ASSERT_NE(core::LocalizationManager::Instance, nullptr);
+  EXPECT_EQ(core::LocalizationManager::Instance->selectedLanguage, GetParam());
   std::string all;
   for (const auto& f : faults) all += "\n  " + f;
-  EXPECT_TRUE(faults.empty()) << faults.size() << " layout faults:" << all;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " layout faults in " << GetParam() << ":" << all;
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenLayout, ::testing::Values("English", "Hindi", "Bengali"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -48,6 +48,12 @@ class LayoutLibrary {
 
   // Pictures by name for "sprite" members; without one, an empty named sprite is used.
   void SetSpriteResolver(SpriteResolver resolver) { sprites_ = std::move(resolver); }
+  // No side effects beyond loading. The picture `name` as a "sprite" member would get it.
+  SpriteRef Picture(const std::string& name) const;
+  // Called with the top node of every finished instantiation (texts in the player's language
+  // are attached this way). Replaces an earlier hook.
+  using BuiltHook = std::function<void(Node& top)>;
+  void SetBuiltHook(BuiltHook hook) { built_ = std::move(hook); }
 
   // Makes template `name` (file name without .json, may contain '/') under `parent`.
   // Null (and `error()` says why) when the file is missing or broken; a broken child
@@ -64,11 +70,13 @@ class LayoutLibrary {
  private:
   const nlohmann::json* Load(std::string_view name);
   Node* Make(const nlohmann::json& spec, App& app, Node* parent, int depth);
+  Node* Finish(Node* top);
   void Fill(Node& node, const nlohmann::json& spec, int depth);
 
   std::filesystem::path dir_;
   std::map<std::string, nlohmann::json, std::less<>> cache_;
   SpriteResolver sprites_;
+  BuiltHook built_;
   std::string error_;
 };
 
