@@ -150,14 +150,11 @@ TEST_F(LobbySettings, ChoosingHindiChangesEveryShownTextAtOnceAndSurvivesARestar
   ClientRun& again = *run_;
   EXPECT_EQ(again.prefs.GetString("SelectedLanguage"), "Hindi");
   EXPECT_EQ(core::LocalizationManager::Instance->selectedLanguage, "Hindi");
-  // The referral offer of a fresh install does not come again; everything else is there.
-  int seen = 0;
+  // The referral offer of a fresh install (an overlay) does not come again; the lobby's own texts do.
   for (const auto& [path, text] : english) {
-    if (again.Node(path) == nullptr) continue;
-    ++seen;
+    if (path.rfind("Main/parentObj/", 0) == 0 && again.Node(path) == nullptr) continue;
     EXPECT_EQ(again.TextOf(path), Hindi(table, text)) << path << " after a restart";
   }
-  EXPECT_GE(seen + 2, static_cast<int>(english.size()));
 
   // Signing out erases the choice with every other setting: the next screens are English.
   MainMenuManager::Instance->Setting_LeaveGame_ButtonClick();
