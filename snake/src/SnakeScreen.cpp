@@ -1,6 +1,7 @@
 // The "Snake" screen's objects, made in code: the board is a grid the rules place tokens on.
 #include "snake/SnakeScreen.h"
 
+#include <cmath>
 #include <utility>
 
 #include "core/NameText.h"
@@ -45,13 +46,13 @@ void SnakePanel(GameObject* root, int panel, float y, ui::Color frame, const std
   SnakeImage(SnakeNode(root, "fillProfile" + n, {-250, y}, {120, 120}), frame, "rings/ring_timer", config);
   SnakeImage(SnakeNode(root, "timerFillImg" + n, {-250, y}, {136, 136}), frame, "rings/ring_timer", config);
   SnakeImage(SnakeNode(root, "playerProfile" + n, {-250, y}, {96, 96}), ui::kWhite, "icons/profile", config);
-  SnakeLabel(SnakeNode(root, "playerNameTxt" + n, {20, y + 24}, {340, 48}), name, 30, ui::kWhite)->alignment =
+  SnakeLabel(SnakeNode(root, "playerNameTxt" + n, {-30, y + 26}, {280, 48}), name, 30, ui::kWhite)->alignment =
       ui::TextAlign::MiddleLeft;
-  GameObject* lifes = SnakeNode(root, "box" + n + "Lifes", {20, y - 30}, {200, 40});
+  GameObject* lifes = SnakeNode(root, "box" + n + "Lifes", {-110, y - 30}, {150, 40});
   for (int i = 0; i < 3; ++i)
-    SnakeImage(SnakeNode(lifes, "life (" + std::to_string(i) + ")", {-60.0f + 60.0f * static_cast<float>(i), 0}, {36, 36}),
+    SnakeImage(SnakeNode(lifes, "life (" + std::to_string(i) + ")", {-50.0f + 50.0f * static_cast<float>(i), 0}, {32, 32}),
                config.lifeOnColor, "match/life", config);
-  SnakeImage(SnakeNode(root, "token" + n, {250, y}, {60, 60}), frame, "match/arrow", config);
+  SnakeImage(SnakeNode(root, "token" + n, {290, y}, {56, 56}), frame, "icons/star", config);
 }
 
 }  // namespace
@@ -86,18 +87,35 @@ GameObject* CreateSnakeScreen(engine::App& app, SnakeConfig config, const SnakeP
     if (n != kStartCell) SnakeLabel(SnakeNode(cell, "cellNo", {-18, 20}, {30, 24}), std::to_string(n), 16, ui::kBlack);
     cell->AddComponent<ui::Button>();
   }
+  // Ladders and snakes: an upright picture turned and stretched from one cell to the other, the
+  // picture's top at the ladder's top and at the snake's head.
+  auto span = [&](const std::string& name, const char* sprite, int bottom, int top, float width) {
+    const Vec2 a = board.allObj[static_cast<std::size_t>(bottom)], z = board.allObj[static_cast<std::size_t>(top)];
+    const float dx = z.x - a.x, dy = z.y - a.y;
+    GameObject* n = SnakeNode(b, name, {(a.x + z.x) / 2, (a.y + z.y) / 2}, {width, std::sqrt(dx * dx + dy * dy)});
+    n->rect.rotation = std::atan2(dy, dx) * 180.0f / 3.14159265f - 90.0f;
+    SnakeImage(n, ui::kWhite, sprite, config);
+  };
+  for (std::size_t i = 0; i < board.upSnkaeBoard.size(); ++i)
+    span("ladder (" + std::to_string(i) + ")", "board/ladder", board.upSnkaeBoard[i].fisrtNo, board.upSnkaeBoard[i].lastNo,
+         board.cellSize * 0.45f);
+  for (std::size_t i = 0; i < board.downSnkaeBoard.size(); ++i)
+    span("snake (" + std::to_string(i) + ")", "board/snake", board.downSnkaeBoard[i].lastNo, board.downSnkaeBoard[i].fisrtNo,
+         board.cellSize * 0.5f);
   for (const char* token : {"yellowPasa", "redPasa"}) {
     GameObject* t = SnakeNode(b, token, board.allObj[kStartCell], {44, 44});
     SnakeImage(t, token[0] == 'y' ? config.playerColor1 : config.playerColor2, "pieces/token", config);
     t->AddComponent<ui::Button>();
   }
 
-  GameObject* die = SnakeNode(root, "PasaButtonClick", {0, -470}, {110, 110});
+  GameObject* die = SnakeNode(root, "PasaButtonClick", {170, -470}, {110, 110});
   SnakeImage(die, ui::kWhite, "dice/face_1", config);
   die->AddComponent<ui::Button>();
   SnakeImage(SnakeNode(die, "pasaImg1", {0, 0}, {100, 100}), ui::kWhite, "dice/face_1", config);
-  SnakeImage(SnakeNode(root, "pasaImg2", {0, 470}, {70, 70}), ui::kWhite, "dice/face_1", config);
-  SnakeLabel(SnakeNode(die, "pasaNoTxt", {0, 0}, {100, 100}), "1", 56, ui::kBlack)->bold = true;
+  SnakeImage(SnakeNode(root, "pasaImg2", {170, 470}, {80, 80}), ui::kWhite, "dice/face_1", config);
+  // The face as a number too, for a screen without pictures (and for harnesses); hidden over them.
+  SnakeLabel(SnakeNode(die, "pasaNoTxt", {0, 0}, {100, 100}), "1", 56, config.picture ? ui::kClear : ui::kBlack)->bold =
+      true;
 
   GameObject* notice = SnakeNode(root, "turnGenObj", {0, 0}, {500, 90});
   GameObject* turnObj = SnakeNode(notice, "turnObj", {0, 0}, {500, 90});

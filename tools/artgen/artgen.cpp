@@ -806,6 +806,29 @@ void SnakeParts() {
   t.Fill(Ring(m, m, S * 0.28f, 3), WithAlpha(kInk, 0.35f));
   t.Fill(Circle(m - 12, m - 14, S * 0.1f), WithAlpha(kWhite, 0.7f), S / 20.0f);
   Save(t, "images/pieces/token.png");
+
+  {
+    Canvas c(64, 256);  // a ladder standing upright, stretched between its foot and its top
+    const RGBA wood = Hex("#B0793B");
+    c.Fill(RoundBox(6, 0, 14, 256, 4), wood);
+    c.Fill(RoundBox(50, 0, 58, 256, 4), wood);
+    for (int y = 16; y < 256; y += 32) c.Fill(RoundBox(10, y, 54, y + 7, 3), Shade(wood, 1.15f));
+    Save(c, "images/board/ladder.png");
+  }
+  {
+    Canvas c(64, 256);  // a snake, head at the top, tail at the bottom
+    const RGBA skin = Hex("#2E9E4F");
+    for (int y = 40; y < 250; y += 2) {
+      const float t = static_cast<float>(y) / 256.0f;
+      const float x = 32 + 14 * std::sin(t * 12.0f);
+      c.Fill(Circle(x, static_cast<float>(y), 9.0f * (1.1f - t * 0.7f)), y % 16 < 8 ? skin : Shade(skin, 0.8f));
+    }
+    c.Fill(Circle(32, 26, 15), Shade(skin, 1.1f));
+    c.Fill(Circle(26, 20, 3.5f), kInk);
+    c.Fill(Circle(38, 20, 3.5f), kInk);
+    c.Fill(Segment(32, 8, 32, 0, 1.5f), Hex("#D62B36"));
+    Save(c, "images/board/snake.png");
+  }
 }
 
 // ---------------------------------------------------------------- the fruit match

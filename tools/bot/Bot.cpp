@@ -27,13 +27,15 @@
 #include "carrom/CarromRealtime.h"
 #include "realtime/RealtimeObjects.h"
 #include "realtime/TestSocketIO.h"
+#include "snake/SnakeManager.h"
+#include "snake/SnakeRealtime.h"
 
 namespace bot {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vantrelo-bot --server URL [--game Carrom|Fruit] [--tournament NAME] [--matches N] [--phone P] [--seed S]"
+    "usage: vantrelo-bot --server URL [--game Carrom|Fruit|Snake] [--tournament NAME] [--matches N] [--phone P] [--seed S]"
     " [--enter-only] [--turn-time SECONDS] [--late]";
 
 // Rupee amounts arrive as numbers or as number texts.
@@ -215,6 +217,37 @@ void Bot::RegisterScreens() {
     match_ = Match{};
     match_.seat = core::DataManager::Instance ? core::DataManager::Instance->playerNo : 0;
     fruitHand_.Reset();
+  });
+  // Snakes and ladders: each settled turn is a line, the same on both phones of the room.
+  app_->RegisterScene("Snake", [this, longLived](engine::App& app) {
+    longLived(app);
+    match_ = Match{};
+    snake::CreateSnakeMatch(app, layouts_, nullptr, [this](snake::SnakeConfig& config) {
+      match_.seat = config.playerNo;
+      if (options_.turnTime > 0.0f) config.timerSpeed = options_.turnTime;
+      config.turnSettled = [this](const snake::SnakeTurn& t) {
+        match_.moves = t.move;
+        nlohmann::ordered_json line;
+        line["event"] = "move";
+        line["move"] = t.move;
+        line["by"] = t.by;
+        line["roll"] = t.roll;
+        line["cells"] = {t.cells[0], t.cells[1]};
+        line["lives"] = {t.lives[0], t.lives[1]};
+        Print(line);
+      };
+      auto shown = config.showResult;
+      config.showResult = [this, shown](const snake::SnakeResult& r) {
+        if (shown) shown(r);
+        if (match_.resultShown) return;
+        match_.resultShown = true;
+        match_.room = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->roomid : std::string();
+        match_.mine = r.localCell;
+        match_.theirs = r.opponentCell;
+        match_.otherLeft = r.reason == snake::SnakeEnd::OpponentLeft;
+        match_.outcome = r.outcome == snake::SnakeOutcome::Win ? "win" : r.outcome == snake::SnakeOutcome::Tie ? "tie" : "loss";
+      };
+    });
   });
 }
 
@@ -462,7 +495,9 @@ void Bot::PrintResult() {
   const auto outcome = boardgames::MatchWinManager::Decide(mine, theirs, left);
   nlohmann::ordered_json line;
   line["event"] = "result";
-  line["outcome"] = outcome == boardgames::MatchOutcome::Win   ? "win"
+  // Snakes decides on its own screen (lives and the token on 100 count too); the others by scores.
+  line["outcome"] = !match_.outcome.empty()                    ? match_.outcome
+                    : outcome == boardgames::MatchOutcome::Win ? "win"
                     : outcome == boardgames::MatchOutcome::Tie ? "tie"
                                                                : "loss";
   line["scores"] = {match_.seat == 1 ? mine : theirs, match_.seat == 1 ? theirs : mine};
@@ -470,6 +505,7 @@ void Bot::PrintResult() {
   line["seat"] = match_.seat;
   line["walkover"] = left;
   if (options_.game == "Carrom") line["shots"] = lines_.shots();
+  if (options_.game == "Snake") line["moves"] = match_.moves;
   line["player"] = dm ? dm->playerData._id : std::string();
   Print(line);
 }
@@ -482,6 +518,7 @@ int Bot::PlayMatch() {
           [&] {
             if (app_->sceneName() == "Carrom" && Screen() != nullptr) return true;
             if (app_->sceneName() == fruit::kFruitScreen && fruit::FruitGameManager::Instance != nullptr) return true;
+            if (app_->sceneName() == "Snake" && SnakeScreen() != nullptr) return true;
             refused = app_->Find(std::string(lobby::kMainScreen) + "/parentObj/TournamentError") != nullptr;
             return refused;
           },
@@ -494,6 +531,7 @@ int Bot::PlayMatch() {
     return kExitNoMatch;
   }
   if (app_->sceneName() == fruit::kFruitScreen) return PlayFruit();
+  if (app_->sceneName() == "Snake") return PlaySnakeMatch();
   const float minutes = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 5.0f;
   const bool ended = Pump(
       [&] {
@@ -501,6 +539,44 @@ int Bot::PlayMatch() {
         if (s == nullptr) return true;  // the screen went: nothing more to watch
         lines_.Watch(*s);
         if (!match_.resultShown) turns_.Step(*s, true);
+        return match_.resultShown;
+      },
+      (minutes > 0 ? minutes : 5.0f) * 60.0 + 90.0);
+  return FinishMatch(ended);
+}
+
+snake::SnakeManager* Bot::SnakeScreen() const {
+  engine::GameObject* root = app_->FindRoot("Snake");
+  return root ? root->GetComponent<snake::SnakeManager>() : nullptr;
+}
+
+// A player's pace: a moment to look before each roll and each tap, then the control itself.
+void Bot::SnakeStep(snake::SnakeManager& m) {
+  if (m.ResultShown() || !m.LocalTurn() || m.MoveRunning()) {
+    match_.nextAct = -1;
+    return;
+  }
+  const bool canRoll = m.isDiceClick && m.isClickAvaliableDice == 0;
+  const bool canTap = m.isClickDice && !m.LocalPasa().isStopZoom;
+  if (!canRoll && !canTap) return;
+  const double now = app_->time().time;
+  if (match_.nextAct < 0) {
+    match_.nextAct = now + std::uniform_real_distribution<double>(0.3, 0.9)(lobbyRandom_);
+    return;
+  }
+  if (now < match_.nextAct) return;
+  match_.nextAct = -1;
+  const char* token = m.Config().playerNo == 2 ? "redPasa" : "yellowPasa";
+  Press(canTap ? std::string("Snake/board/") + token : std::string("Snake/PasaButtonClick"));
+}
+
+int Bot::PlaySnakeMatch() {
+  const float minutes = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 5.0f;
+  const bool ended = Pump(
+      [&] {
+        snake::SnakeManager* m = SnakeScreen();
+        if (m == nullptr) return true;
+        SnakeStep(*m);
         return match_.resultShown;
       },
       (minutes > 0 ? minutes : 5.0f) * 60.0 + 90.0);

@@ -28,6 +28,9 @@
 namespace carrom {
 class CarromScreen;
 }
+namespace snake {
+class SnakeManager;
+}
 
 namespace bot {
 
@@ -93,6 +96,11 @@ class Bot {
   // Prints the result line of the match just played.
   void PrintResult();
 
+  // Snakes and ladders: the screen's manager while it shows; one roll or token tap when due.
+  snake::SnakeManager* SnakeScreen() const;
+  void SnakeStep(snake::SnakeManager& m);
+  int PlaySnakeMatch();
+
   BotOptions options_;
   std::ostream& out_;
   std::string error_;
@@ -116,6 +124,9 @@ class Bot {
     std::string room;
     int mine = 0, theirs = 0;
     bool otherLeft = false;
+    int moves = 0;           // snakes: settled turns printed
+    double nextAct = -1;     // snakes: game time of the next roll or tap; -1 none planned
+    std::string outcome;     // snakes: as its screen decided
   };
   Match match_;
   autoplay::TurnPlayer turns_;

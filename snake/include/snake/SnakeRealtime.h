@@ -1,0 +1,29 @@
+// Snakes and ladders on the run's long-lived objects: the screen's settings, its players and the
+// whole match screen with its result panel.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/gfx/Sprite.h"
+#include "engine/runtime/App.h"
+#include "engine/ui/Layout.h"
+#include "snake/SnakeScreen.h"
+
+namespace snake {
+
+// Seat, room size and computer opponent from DataManager and BotManager, the match length of the
+// entered tournament (5 minutes when none), the relay and room of TestSocketIO, the sounds of
+// SoundManager and the debug log. Each long-lived object is read at the moment of use. Main thread.
+SnakeConfig SnakeConfigFromRealtime();
+// The two players of the room as this phone shows them (ours first).
+SnakePlayers SnakePlayersFromCore();
+
+// Makes the "Snake" screen of the entered match in the app's current screen: the board, the result
+// panel it ends on (paid and reported through the panel's money calls), pictures from `picture`.
+// `adjust` may change the settings before the screen is made (the bot listens to them). Main thread.
+engine::GameObject* CreateSnakeMatch(engine::App& app, engine::ui::LayoutLibrary& layouts,
+                                     std::function<engine::SpriteRef(const std::string&)> picture,
+                                     const std::function<void(SnakeConfig&)>& adjust = nullptr);
+
+}  // namespace snake
