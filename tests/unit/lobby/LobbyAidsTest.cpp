@@ -186,14 +186,20 @@ TEST_F(LobbyMain, EachGameScreenListsThatGamesTournaments) {
     const char* game;
     std::vector<std::string> ids;
     const char* message;
-  } cases[] = {{"Carrom", {"c1", "c2"}, ""},
-               {"Snake", {"s1"}, ""},
-               {"Ludo", {"l1", "l2"}, ""},  // a game's cards whatever their mode
-               {"Rummy", {}, "No Tournament Available..."},
-               {"Carrom", {"c1", "c2"}, ""}};
+    int maxPlayer;  // the room size its "join" asks for; 0: left as it was
+  } cases[] = {{"Carrom", {"c1", "c2"}, "", 2},
+               {"Snake", {"s1"}, "", 2},
+               {"Ludo", {"l1", "l2"}, "", 0},  // a game's cards whatever their mode
+               {"Rummy", {}, "No Tournament Available...", 0},
+               {"Carrom", {"c1", "c2"}, "", 2}};
+  auto& dm = *core::DataManager::Instance;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.game);
+    dm.maxPlayer = 0;
+    dm.isTwoPlayer = false;
     Call([&] { lobby->GameButtonClick(c.game); });
+    EXPECT_EQ(dm.maxPlayer, c.maxPlayer);
+    EXPECT_EQ(dm.isTwoPlayer, c.maxPlayer == 2);
     EXPECT_EQ(cards(), c.ids);
     EXPECT_EQ(GetText(root, "tournamentSecondObj/tournamentTitle"), c.game);
     EXPECT_EQ(GetText(root, "tournamentSecondObj/message"), c.message);
