@@ -88,6 +88,8 @@ void SnakeManager::Start() {
   ShowTurnMarkers(first);
   computer.winBotCnt6 = Random(1, 3);
   CheckSamePos();
+  started_ = true;
+  if (config_.started) config_.started(*this);
 }
 
 // --- Every frame: the match clock and the turn ring ---

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "boardgames/MatchWinManager.h"
 #include "boardgames/MatchWinWiring.h"
@@ -51,7 +52,31 @@ boardgames::MatchOutcome PanelOutcome(SnakeOutcome o) {
   return boardgames::MatchOutcome::Tie;
 }
 
+struct EarlyMessage {
+  std::string ev;
+  nlohmann::json data;
+};
+// Messages that came before the screen started; the filter drops any of another room.
+std::vector<EarlyMessage>& Early() {
+  static std::vector<EarlyMessage> early;
+  return early;
+}
+constexpr std::size_t kEarlyKept = 16;
+
 }  // namespace
+
+void SnakeRoomMessage(const std::string& ev, const nlohmann::json& data) {
+  SnakeManager* m = SnakeManager::Instance;
+  if (m != nullptr && m->Started()) {
+    m->Handle(ev, data);
+    return;
+  }
+  if (Early().size() < kEarlyKept) Early().push_back({ev, data});
+}
+
+void SnakeOpponentLeft() {
+  if (SnakeManager::Instance) SnakeManager::Instance->OtherPlayerLeft();
+}
 
 SnakeConfig SnakeConfigFromRealtime() {
   SnakeConfig c;
@@ -78,6 +103,11 @@ SnakeConfig SnakeConfigFromRealtime() {
   c.log = [](const std::string& line) { engine::Log().Line(line); };
   c.stopLobbyMusic = [] {
     if (core::SoundManager::Instance) core::SoundManager::Instance->StopBackgroundMusic();
+  };
+  c.started = [](SnakeManager& m) {
+    std::vector<EarlyMessage> early;
+    early.swap(Early());
+    for (const EarlyMessage& e : early) m.Handle(e.ev, e.data);
   };
   return c;
 }

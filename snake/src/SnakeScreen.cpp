@@ -84,7 +84,7 @@ GameObject* CreateSnakeScreen(engine::App& app, SnakeConfig config, const SnakeP
                              : light         ? ui::Color{0.95f, 0.9f, 0.75f, 1}
                                              : ui::Color{0.55f, 0.78f, 0.55f, 1};
     SnakeImage(cell, ground, "", config);
-    if (n != kStartCell) SnakeLabel(SnakeNode(cell, "cellNo", {-18, 20}, {30, 24}), std::to_string(n), 16, ui::kBlack);
+    if (n != kStartCell) SnakeLabel(SnakeNode(cell, "cellNo", {-14, 20}, {40, 24}), std::to_string(n), 16, ui::kBlack);
     cell->AddComponent<ui::Button>();
   }
   // Ladders and snakes: an upright picture turned and stretched from one cell to the other, the

@@ -18,6 +18,8 @@
 
 namespace snake {
 
+class SnakeManager;
+
 // Who is sending: read at the moment of sending.
 struct SnakeSender {
   std::string playerId;  // as the player record holds it
@@ -66,6 +68,8 @@ struct SnakeConfig {
   std::function<void(const SnakeResult&)> showResult;
   // Each time a turn is over (moved, unusable, timed out, or the winning move).
   std::function<void(const SnakeTurn&)> turnSettled;
+  // At the end of Start, when the manager takes room messages (those that came early wait for it).
+  std::function<void(SnakeManager&)> started;
   engine::ui::Color playerColor1{1.0f, 0.82f, 0.1f, 1.0f};  // seat 1
   engine::ui::Color playerColor2{0.9f, 0.15f, 0.15f, 1.0f};  // seat 2
   engine::ui::Color lifeOnColor = engine::ui::kWhite;
@@ -138,6 +142,7 @@ class SnakeManager : public engine::Behaviour {
   // No side effects.
   bool LocalTurn() const { return localTurn_; }
   bool MoveRunning() const { return moving_ != nullptr; }
+  bool Started() const { return started_; }
   bool ResultShown() const { return result_.reason != SnakeEnd::None; }
   const SnakeResult& Result() const { return result_; }
   SnakePasa& LocalPasa() { return config_.playerNo == 2 ? redPasa : yellowPasa; }
@@ -183,6 +188,7 @@ class SnakeManager : public engine::Behaviour {
   SnakeConfig config_;
   SnakeResult result_;
   bool localTurn_ = false;
+  bool started_ = false;
   bool rollShown_ = false;  // the face of our roll shows and can be moved
   SnakePasa* moving_ = nullptr;
   bool movingIsSocket_ = false;

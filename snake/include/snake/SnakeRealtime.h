@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/gfx/Sprite.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Layout.h"
@@ -18,6 +20,12 @@ namespace snake {
 SnakeConfig SnakeConfigFromRealtime();
 // The two players of the room as this phone shows them (ours first).
 SnakePlayers SnakePlayersFromCore();
+
+// A snakes message relayed by the room ("data" object): handed to the match screen, or kept (a
+// few) until its screen has started, since the other phone may open the match and roll first.
+void SnakeRoomMessage(const std::string& ev, const nlohmann::json& data);
+// The other seat left the room: the walk-over of a running match.
+void SnakeOpponentLeft();
 
 // Makes the "Snake" screen of the entered match in the app's current screen: the board, the result
 // panel it ends on (paid and reported through the panel's money calls), pictures from `picture`.
