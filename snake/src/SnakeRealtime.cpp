@@ -74,6 +74,12 @@ void SnakeRoomMessage(const std::string& ev, const nlohmann::json& data) {
   if (Early().size() < kEarlyKept) Early().push_back({ev, data});
 }
 
+void SnakeTakeEarlyMessages(SnakeManager& m) {
+  std::vector<EarlyMessage> early;
+  early.swap(Early());
+  for (const EarlyMessage& e : early) m.Handle(e.ev, e.data);
+}
+
 void SnakeOpponentLeft() {
   if (SnakeManager::Instance) SnakeManager::Instance->OtherPlayerLeft();
 }
@@ -104,11 +110,7 @@ SnakeConfig SnakeConfigFromRealtime() {
   c.stopLobbyMusic = [] {
     if (core::SoundManager::Instance) core::SoundManager::Instance->StopBackgroundMusic();
   };
-  c.started = [](SnakeManager& m) {
-    std::vector<EarlyMessage> early;
-    early.swap(Early());
-    for (const EarlyMessage& e : early) m.Handle(e.ev, e.data);
-  };
+  c.started = SnakeTakeEarlyMessages;
   return c;
 }
 

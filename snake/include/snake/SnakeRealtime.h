@@ -24,6 +24,8 @@ SnakePlayers SnakePlayersFromCore();
 // A snakes message relayed by the room ("data" object): handed to the match screen, or kept (a
 // few) until its screen has started, since the other phone may open the match and roll first.
 void SnakeRoomMessage(const std::string& ev, const nlohmann::json& data);
+// The kept messages, handed to the screen that has just started (SnakeConfig::started).
+void SnakeTakeEarlyMessages(SnakeManager& m);
 // The other seat left the room: the walk-over of a running match.
 void SnakeOpponentLeft();
 

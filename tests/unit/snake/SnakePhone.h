@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -38,7 +39,8 @@ struct SnakePhone {
   bool randomFaces = false;  // once `faces` is empty, roll with rng instead
   snake::SnakeSender me;
 
-  SnakePhone(int seat, bool computer = false, float minutes = 30, std::string id = "") {
+  SnakePhone(int seat, bool computer = false, float minutes = 30, std::string id = "",
+             std::function<void(snake::SnakeManager&)> started = nullptr) {
     me = {id.empty() ? "\"player" + std::to_string(seat) + "\"" : id, "t1", "room1"};
     snake::SnakeConfig c;
     c.playerNo = seat;
@@ -61,6 +63,7 @@ struct SnakePhone {
     c.playSound = [this](const std::string& s) { sounds.push_back(s); };
     c.showResult = [this](const snake::SnakeResult& r) { results.push_back(r); };
     c.turnSettled = [this](const snake::SnakeTurn& t) { turns.push_back(t); };
+    c.started = std::move(started);
     app.RegisterScene("Snake", [c](engine::App& a) { snake::CreateSnakeScreen(a, c, {"Meenakshi", "Ravi"}); });
     app.LoadScene("Snake");
     Frame();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SnakePhone.h"
+#include "snake/SnakeRealtime.h"
 
 namespace {
 
@@ -232,6 +233,16 @@ TEST(SnakeTwoPhones, MessagesThatDoNotFitChangeNothing) {
     p.m().Handle("SnakeDiceChangeData", base("SnakeDiceChangeData"));
     EXPECT_TRUE(p.m().LocalTurn());
     EXPECT_EQ(p.m().cntPlayer2, 0);
+  }
+  {
+    SCOPED_TRACE("a roll and a move that come before the screen has started are replayed once it has");
+    snake::SnakeRoomMessage("SnakeDiceData", base("SnakeDiceData"));
+    snake::SnakeRoomMessage("SnakeData", base("SnakeData"));
+    SnakePhone p(2, false, 30, "", snake::SnakeTakeEarlyMessages);
+    p.Run(3);
+    EXPECT_EQ(p.m().yellowPasa.pasaCurrentNo, 4);
+    snake::SnakeRoomMessage("SnakeDiceChangeData", base("SnakeDiceChangeData"));  // a started screen takes it at once
+    EXPECT_TRUE(p.m().LocalTurn());
   }
   {
     SCOPED_TRACE("the other player leaves: a walk-over, once");
