@@ -26,6 +26,7 @@
 #include "carrom/CarromScreen.h"
 #include "realtime/TestSocketIO.h"
 #include "rewards/RewardPanels.h"
+#include "snake/SnakeRealtime.h"
 #include "social/SocialPanels.h"
 #include "carrom/CarromBoardModel.h"
 #include "render/OverlayMirror.h"
@@ -213,6 +214,11 @@ void Client::RegisterScreens() {
     fruit::FruitGameManager* match = fruit::CreateFruitScreen(app, layouts_, std::move(config));
     engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
     if (match != nullptr) match->winScreenObj = result;
+  });
+  // Snakes and ladders: its board, tokens, die and rings are objects of the screen's own tree.
+  app_->RegisterScene("Snake", [this](engine::App& app) {
+    core::CreateCoreObjects(app, MakeCoreServices());
+    snake::CreateSnakeMatch(app, layouts_, [this](const std::string& name) { return sprites_.Get(name); });
   });
 }
 
