@@ -160,6 +160,7 @@ void Client::RegisterScreens() {
   // are attached here as their folders come in.
   // Every game the room client routes messages to.
   games_.Register(carrom::CarromGame());
+  games_.Register(snake::SnakeGame());
   lobby::LobbyScreensDef lobby;
   lobby.layouts = &layouts_;
   lobby.os = os_.get();

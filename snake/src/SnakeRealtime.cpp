@@ -1,12 +1,14 @@
 // The snakes-and-ladders match on the run's connection, computer players, wallet and sounds.
 #include "snake/SnakeRealtime.h"
 
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "boardgames/MatchWinManager.h"
+#include "contract/SnakeMessages.h"
 #include "boardgames/MatchWinWiring.h"
 #include "core/DataManager.h"
 #include "core/InterfaceText.h"
@@ -72,6 +74,16 @@ void SnakeRoomMessage(const std::string& ev, const nlohmann::json& data) {
     return;
   }
   if (Early().size() < kEarlyKept) Early().push_back({ev, data});
+}
+
+realtime::GameDef SnakeGame() {
+  realtime::GameDef def;
+  def.gameType = contract::snake::kGameType;
+  def.screen = contract::snake::kGameType;
+  def.receives.assign(std::begin(contract::snake::kReceived), std::end(contract::snake::kReceived));
+  def.onMessage = SnakeRoomMessage;
+  def.onOpponentLeft = SnakeOpponentLeft;
+  return def;
 }
 
 void SnakeTakeEarlyMessages(SnakeManager& m) {

@@ -162,6 +162,7 @@ Bot::~Bot() {
 
 void Bot::RegisterScreens() {
   games_.Register(carrom::CarromGame());
+  games_.Register(snake::SnakeGame());
   auto longLived = [this](engine::App& app) {
     core::CreateCoreObjects(app, {&prefs_, http_.get(), nullptr, &settings_, engine::ui::AssetDir(), &layouts_, {}, &room_});
     realtime::RealtimeServices services{settings_.RealtimeUrl(), nullptr, engine::ui::AssetDir()};

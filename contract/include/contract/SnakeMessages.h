@@ -2,6 +2,10 @@
 // their members, in the order they go out.
 #pragma once
 
+#include <array>
+
+#include "contract/GameMessages.h"
+
 namespace contract::snake {
 
 // A roll of the local player, in a match without a computer player:
@@ -23,5 +27,15 @@ inline constexpr const char* kDiceManageCnt = "DiceManageCnt";
 inline constexpr const char* kTokenNo = "TokenNo";
 inline constexpr const char* kTokenMove = "TokenMove";
 inline constexpr const char* kRoomId = "RoomId";
+
+// The game type of snakes tournaments and the root name of its screen.
+inline constexpr const char* kGameType = "Snake";
+
+// Every snakes message this phone acts on when the other phone relays it.
+inline constexpr std::array<MessageRoute, 3> kReceived{{
+    {kSnakeDiceData, "AutoDice"},
+    {kSnakeData, "AutoMove"},
+    {kSnakeDiceChangeData, "TimerSliderColorChange"},
+}};
 
 }  // namespace contract::snake

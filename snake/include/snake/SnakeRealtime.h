@@ -10,6 +10,7 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Layout.h"
+#include "realtime/GameRegistry.h"
 #include "snake/SnakeScreen.h"
 
 namespace snake {
@@ -20,6 +21,10 @@ namespace snake {
 SnakeConfig SnakeConfigFromRealtime();
 // The two players of the room as this phone shows them (ours first).
 SnakePlayers SnakePlayersFromCore();
+
+// What the room client routes to snakes: its relayed messages to the match screen (kept until it
+// has started), and the other seat's departure as the walk-over of a running match.
+realtime::GameDef SnakeGame();
 
 // A snakes message relayed by the room ("data" object): handed to the match screen, or kept (a
 // few) until its screen has started, since the other phone may open the match and roll first.
