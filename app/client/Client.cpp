@@ -9,6 +9,7 @@
 #include "boardgames/MatchWinWiring.h"
 #include "core/CoreObjects.h"
 #include "fruit/FruitGameManager.h"
+#include "fruit/FruitRealtime.h"
 #include "fruit/FruitWiring.h"
 #include "core/PrefKeys.h"
 #include "engine/audio/MixerAudioBackend.h"
@@ -161,6 +162,7 @@ void Client::RegisterScreens() {
   // Every game the room client routes messages to.
   games_.Register(carrom::CarromGame());
   games_.Register(snake::SnakeGame());
+  games_.Register(fruit::FruitGame());
   lobby::LobbyScreensDef lobby;
   lobby.layouts = &layouts_;
   lobby.os = os_.get();

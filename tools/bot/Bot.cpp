@@ -18,6 +18,7 @@
 #include "core/PlayerRecord.h"
 #include "engine/ui/Button.h"
 #include "fruit/FruitGameManager.h"
+#include "fruit/FruitRealtime.h"
 #include "fruit/FruitWiring.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenuManager.h"
@@ -163,6 +164,7 @@ Bot::~Bot() {
 void Bot::RegisterScreens() {
   games_.Register(carrom::CarromGame());
   games_.Register(snake::SnakeGame());
+  games_.Register(fruit::FruitGame());
   auto longLived = [this](engine::App& app) {
     core::CreateCoreObjects(app, {&prefs_, http_.get(), nullptr, &settings_, engine::ui::AssetDir(), &layouts_, {}, &room_});
     realtime::RealtimeServices services{settings_.RealtimeUrl(), nullptr, engine::ui::AssetDir()};

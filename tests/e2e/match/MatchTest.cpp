@@ -2,6 +2,7 @@
 // a temp SQLite file, short waits): two matches in a row, both bots reach each result, agree on every
 // settled shot, and the ledger pays each winner once and balances. The walk-over variant kills one
 // bot by its pid. Alone in a tournament with computer players, a bot plays the service's computer.
+// Two fruit bots race for the higher score and end on the same two scores.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -455,6 +456,59 @@ TEST_F(Match, AloneWithComputerPlayersTheServicesComputerPlaysTheOtherSeatToARes
   }
   EXPECT_EQ(Balance("player:" + player + ":deposit"), 50000 - 800);
   EXPECT_EQ(Balance("player:" + player + ":bonus"), 5000 - 200);
+  ExpectLedgerBalances();
+}
+
+
+// Two bots play a short fruit match: they swipe at what they see, each phone shows the other's
+// score as it changes, and at the end both show the same two scores, agree on the winner, and the
+// winner is paid once (each half on a tie).
+TEST_F(Match, TwoFruitBotsEndOnTheSameScoresAgreeOnTheWinnerAndItIsPaidOnce) {
+  constexpr int kFruitSeconds = 30;
+  {
+    SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
+    d.setBusyTimeout(5000);
+    d.exec(
+        "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players, winner,"
+        " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
+        " VALUES ('e2e-fruit', 'E2E Fruit', 'Fruit', 1, 1000, 200, 2, 1, '[1800]', " +
+        std::to_string(kFruitSeconds / 60.0) + ", 1, 1, 0, 1, -20, 0, 0)");
+  }
+  StartBots("--game", "Fruit", "--tournament", "E2E Fruit");
+  Until([&] { return a->Result() != nullptr && b->Result() != nullptr; }, kWaitSeconds + kFruitSeconds + 90);
+  ASSERT_EQ(a->Wait(20), 0) << Stories();
+  ASSERT_EQ(b->Wait(20), 0) << Stories();
+  const ordered_json ra = *a->Result(), rb = *b->Result();
+  EXPECT_EQ(ra["seat"].get<int>() + rb["seat"].get<int>(), 3) << Stories();
+  EXPECT_EQ(ra["room"], rb["room"]);
+  EXPECT_EQ(ra["scores"], rb["scores"]) << Stories();
+  const int s1 = ra["scores"][0], s2 = ra["scores"][1];
+  EXPECT_GT(s1 + s2, 0) << "the bots sliced nothing\n" << Stories();
+  const ordered_json& seat1 = ra["seat"] == 1 ? ra : rb;
+  const ordered_json& seat2 = ra["seat"] == 1 ? rb : ra;
+  EXPECT_EQ(seat1["outcome"], s1 > s2 ? "win" : s1 < s2 ? "loss" : "tie") << Stories();
+  EXPECT_EQ(seat2["outcome"], s1 > s2 ? "loss" : s1 < s2 ? "win" : "tie") << Stories();
+  // Each phone saw the other's score move during the match, not only at its end.
+  for (const BotProcess* bot : {a.get(), b.get()}) {
+    const auto scores = bot->Events("score");
+    const bool theirsMoved = std::any_of(scores.begin(), scores.end(), [](const ordered_json& l) {
+      return l.value("theirs", 0) > 0 && l.value("clock", std::string()) != "00:00";
+    });
+    EXPECT_TRUE(theirsMoved || (s1 == 0 || s2 == 0)) << Stories();
+  }
+
+  const std::string room = ra["room"];
+  const auto won = WinningsOnceBooked(room, s1 != s2 ? 1 : 2);
+  if (s1 != s2) {
+    const std::string winner = ra["outcome"] == "win" ? Player(*a) : Player(*b);
+    ASSERT_EQ(won.size(), 1u) << "one player is paid\n" << ServiceTail();
+    ASSERT_TRUE(won.count(winner));
+    EXPECT_EQ(won.at(winner), (std::vector<std::int64_t>{1800}));
+  } else {
+    ASSERT_EQ(won.size(), 2u) << ServiceTail();
+    for (const auto& [player, amounts] : won) EXPECT_EQ(amounts, (std::vector<std::int64_t>{900})) << player;
+  }
+  EXPECT_EQ(Balance("room:" + room), 0);
   ExpectLedgerBalances();
 }
 

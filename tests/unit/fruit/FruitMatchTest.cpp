@@ -12,6 +12,7 @@
 #include "contract/FruitMessages.h"
 #include "core/ClockText.h"
 #include "core/DataManager.h"
+#include "core/MatchContext.h"
 #include "core/SoundManager.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/log/DebugLog.h"
