@@ -181,6 +181,8 @@ void Client::RegisterScreens() {
   lobby.stateLookupUrl = settings_.Get("reverseGeocodingUrl");
   lobby.paymentGatewayUpiUrl = settings_.Get("paymentGatewayUpiUrl");
   lobby.productPageUrl = settings_.Get("productPageUrl");
+  lobby.socialPages = {settings_.Get("socialFacebookUrl"), settings_.Get("socialInstagramUrl"),
+                       settings_.Get("socialTwitterUrl"), settings_.Get("socialTelegramUrl")};
   lobby.qrCode = [](const std::string& address) { return render::QrCodeSprite(address); };
   lobby.states = {"Maharashtra", "Karnataka", "Gujarat", "Rajasthan", "Uttar Pradesh", "West Bengal",
                   "Bihar", "Madhya Pradesh", "Kerala", "Punjab", "Haryana", "Delhi"};

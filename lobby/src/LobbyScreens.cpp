@@ -98,7 +98,7 @@ void RegisterLobbyScreens(engine::App& app, const LobbyScreensDef& def) {
   });
   app.RegisterScene(kMainScreen, [def](engine::App& a) {
     auto* root = Root(a, def, kMainScreen);
-    root->AddComponent<MainMenuManager>(MainMenuDef{def.layouts, def.os, def.rooms, def.secondsOfDay, def.random, def.panels});
+    root->AddComponent<MainMenuManager>(MainMenuDef{def.layouts, def.os, def.rooms, def.secondsOfDay, def.random, def.panels, def.socialPages});
     AddPayments(a, def);
     AddServiceChecks(root, def);
     AddPullRefresh(root);

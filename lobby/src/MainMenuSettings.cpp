@@ -59,12 +59,12 @@ void MainMenuManager::Setting_Sub_ButtonClick(int n) {
     case 1: OpenAddCashOverlay(); break;
     case 2: OpenTransactionsPanel(); break;
     case 3: SettingWithdrawals(); break;
-    case 4: OpenNamed("HelpCenter", "Help Center"); break;
-    case 5: OpenNamed("Tickets", "My Reported Issue"); break;
+    case 4: OpenHelpCenter(); break;
+    case 5: OpenTicketList(); break;
     case 6: GeneratePage("About Us", dm ? dm->aboutUsValue2 : std::string()); break;
     case 7: GenerateContact(); break;
     case 8: GeneratePage("Fair Play", dm ? dm->pasaFairValue1 : std::string()); break;
-    case 9: OpenNamed("Social", "Social"); break;
+    case 9: OpenSocialPanel(); break;
     case 10: OpenKYCPanel(); break;
   }
 }
@@ -121,8 +121,6 @@ void MainMenuManager::Account_Help_ButtonClick() {
   ButtonClick();
   GenerateContact();
 }
-
-void MainMenuManager::GenerateContact() { OpenNamed("Contact", "Contact Us"); }
 
 void MainMenuManager::RankButtonClick() {
   ButtonClick();

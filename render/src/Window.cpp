@@ -515,6 +515,12 @@ struct Window::Impl {
           else PointerMove(p);
           break;
         }
+        case SDL_DROPFILE:
+          if (e.drop.file != nullptr) {
+            app.input().FeedDroppedFile(e.drop.file);
+            SDL_free(e.drop.file);
+          }
+          break;
         case SDL_TEXTINPUT:
           TypeInto([typed = std::string(e.text.text)](const std::string& now) { return now + typed; });
           break;

@@ -172,6 +172,8 @@ class DataManager : private MatchContextHolder, public engine::SingleInstance<Da
   // Downloads the picture into slot: whole picture, centred pivot, opaque white tint.
   // A failure leaves the slot as it was; a slot gone meanwhile is left alone.
   void GetImages(const std::string& address, engine::ui::Image* slot);
+  // Reads one picture file from the device; null when it is not a picture. Main thread.
+  engine::SpriteRef LoadPictureFile(const std::filesystem::path& file) const { return def_.loadPicture(file); }
 
   // --- Build-time content ---
   // The game's record by name; an empty record when the name is not listed.

@@ -1,6 +1,7 @@
 // The screens of the lobby folder: the studio logo, "Splash", "Login" and "Main".
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct LobbyScreensDef {
   std::function<int(int, int)> random;                // null: the device's
   bool loginTestMode = false;                         // developer builds only
   LobbyPanels panels;                                 // the lobby's panels of other folders
+  std::array<std::string, 4> socialPages;             // Facebook, Instagram, Twitter, Telegram
 };
 
 // Registers "Studio", "Splash", "Login" and "Main". The def's pointers must outlive the app.

@@ -1,6 +1,7 @@
 // The lobby "Main": header, tabs, wallet, tournaments and their entry, room closing.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,7 @@ struct MainMenuDef {
   std::function<int()> secondsOfDay;             // local time of day; null: the device clock
   std::function<int(int, int)> random;           // null: the device's
   LobbyPanels panels;                            // panels of other folders, by name
+  std::array<std::string, 4> socialPages;        // Facebook, Instagram, Twitter, Telegram
 };
 
 class MainMenuManager : public engine::Behaviour {
@@ -116,6 +118,14 @@ class MainMenuManager : public engine::Behaviour {
   void Refer_ShareVia_ButtonClick();
   // The referral-code dialog (a fresh install's first lobby).
   void Generate_Reffer();
+
+  // --- Support (MainMenuSupport.cpp) ---
+  void OpenHelpCenter();
+  // The question list of help category n (1 to 7); any other n an empty, untitled list.
+  void GenerateSubHelpCenterPanel(int n);
+  void GenerateSubHelpCenterPage(const std::string& title, const std::string& question, const std::string& answer);
+  void OpenTicketList();
+  void OpenSocialPanel();
 
   // --- Settings list and account page (MainMenuSettings.cpp) ---
   // Entries 1 to 10 of the settings list; any other number does nothing.

@@ -74,8 +74,9 @@ class LobbyFixture : public ::testing::Test, protected testsupport::LobbyClient 
     LoadLobby(std::move(panels));
   }
   void LoadLobby(lobby::LobbyPanels panels) {
-    tuneData = [](core::DataManagerDef& d) {
+    tuneData = [this](core::DataManagerDef& d) {
       d.avatarFolder = engine::ui::AssetDir() / "Avatar";
+      if (realPictures) return;
       // Avatars by name: what is drawn does not matter here, which one is shown does.
       d.loadPicture = [](const fs::path& file) {
         auto s = std::make_shared<engine::Sprite>();
@@ -85,6 +86,7 @@ class LobbyFixture : public ::testing::Test, protected testsupport::LobbyClient 
     };
     lobby::LobbyScreensDef def = ScreensDef();
     def.panels = std::move(panels);
+    def.socialPages = socialPages;
     lobby::RegisterLobbyScreens(*app, def);
     app->LoadScene("Main");
     ASSERT_TRUE(Until([&] { return !dm().playerData._id.empty() && Settled(); }));
@@ -106,6 +108,8 @@ class LobbyFixture : public ::testing::Test, protected testsupport::LobbyClient 
 
   lobby::MainMenuManager& menu() { return *lobby::MainMenuManager::Instance; }
 
+  bool realPictures = false;  // files are read as the device would, not stood in for by name
+  std::array<std::string, 4> socialPages;
   fs::path dir;
   std::unique_ptr<server::Service> service;
   std::atomic<std::int64_t> serviceNow{1798156800000};  // 2026-12-25T00:00:00Z

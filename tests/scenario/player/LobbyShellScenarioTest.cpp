@@ -2,6 +2,8 @@
 // sign-out, against the reference service's own records.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "LobbyFixture.h"
 #include "core/BuildContent.h"
 #include "core/PrefKeys.h"
@@ -53,9 +55,9 @@ TEST_F(Shell, EachSettingsEntryOpensItsPanelAndOthersOpenNothing) {
     const char* title;   // its title where it has one
   };
   const Case cases[] = {{1, "AddCashPanel", nullptr},         {2, "TransactionsPanel", nullptr},
-                        {4, "Placeholder", "Help Center"},    {5, "Placeholder", "My Reported Issue"},
-                        {6, "PagePanel", "About Us"},         {7, "Placeholder", "Contact Us"},
-                        {8, "PagePanel", "Fair Play"},        {9, "Placeholder", "Social"},
+                        {4, "HelpCenterPanel", nullptr},      {5, "TicketListPanel", nullptr},
+                        {6, "PagePanel", "About Us"},         {7, "ContactUsPanel", nullptr},
+                        {8, "PagePanel", "Fair Play"},        {9, "SocialProfilePanel", nullptr},
                         {10, "KYCVerification", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
@@ -158,13 +160,13 @@ TEST_F(Shell, SettingsSavedOffShowOffOnTheNextLobbyStart) {
 TEST_F(Shell, WalletTabButtonsOpenHelpRankLanguageAndProfileAndTheBonusNoteGoesAfterTwoAndAHalfSeconds) {
   Open();
   Press("Main/bottomPanel/Wallet");
+  // Rank and profile belong to other panels; without them the placeholder names them.
   struct Case {
     const char* button;
     const char* panel;
     const char* titlePath;
     const char* title;
-  } cases[] = {{"Account_Help_ButtonClick", "Placeholder", "title", "Contact Us"},
-               {"RankButtonClick", "Placeholder", "title", "Rank"},
+  } cases[] = {{"RankButtonClick", "Placeholder", "title", "Rank"},
                {"LanguageSelection", "LanguagePanel", "box/title", "Choose your language"},
                {"Account_Edit_ButtonClick", "Placeholder", "title", "Profile"}};
   for (const Case& c : cases) {
@@ -173,6 +175,9 @@ TEST_F(Shell, WalletTabButtonsOpenHelpRankLanguageAndProfileAndTheBonusNoteGoesA
     EXPECT_EQ(Shown(std::string("Main/parentObj/") + c.panel + "/" + c.titlePath), c.title);
     CloseAll();
   }
+  Press("Main/accountPanel/Account_Help_ButtonClick");
+  EXPECT_EQ(TopPanel(), "ContactUsPanel");
+  CloseAll();
   const auto from = engine::Log().NextNumber();
   Press("Main/accountPanel/Account_PlayToUse_ButtonClick");
   bool logged = false;
@@ -436,6 +441,208 @@ TEST_F(Shell, ReferralDialogOfAFreshInstallRefusesAnEmptyOrWrongCodeAndTakesARig
   app->LoadScene("Main");
   Frame();
   EXPECT_EQ(Node(dlg), nullptr);
+}
+
+}  // namespace
+}  // namespace playertest
+
+namespace playertest {
+namespace {
+
+constexpr const char* kContact = "Main/parentObj/ContactUsPanel/";
+
+TEST_F(Shell, HelpCentreCategoriesListTheirQuestionsAndAnAnswerKeepsEveryLine) {
+  Open();
+  OpenSettings();
+  Press(std::string(kSettings) + "Setting_Sub_ButtonClick/4");
+  ASSERT_EQ(TopPanel(), "HelpCenterPanel");
+  struct Case {
+    int n;
+    const char* title;
+    const std::vector<core::HelpClass>& list;
+  };
+  const Case cases[] = {{1, "General & Account", dm().generalAccount_help}, {2, "Game Play", dm().gamePlay_help},
+                        {3, "Bonus & Promotions", dm().bonusPromotion_help}, {4, "Deposits", dm().deposit_help},
+                        {5, "Withdrawls", dm().withdrawls_help},             {6, "VIP Memebership", dm().vipMembership_help},
+                        {7, "Carrom", dm().carron_help}};
+  const std::string list = "Main/parentObj/SubHelpCenterPanel/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_FALSE(c.list.empty()) << "the build gives questions for every category";
+    Press("Main/parentObj/HelpCenterPanel/SubButtonClick/" + std::to_string(c.n));
+    ASSERT_EQ(TopPanel(), "SubHelpCenterPanel");
+    EXPECT_EQ(Shown(list + "titleTxt"), c.title);
+    for (std::size_t i = 0; i < c.list.size(); ++i)
+      EXPECT_EQ(Shown(list + "scrollObj/scrollParent/question" + std::to_string(i) + "/question"), c.list[i].question);
+    EXPECT_EQ(Node(list + "scrollObj/scrollParent/question" + std::to_string(c.list.size())), nullptr);
+    // The last question's answer, line by line, under the category's title.
+    const auto& q = c.list.back();
+    Press(list + "scrollObj/scrollParent/question" + std::to_string(c.list.size() - 1));
+    const std::string page = "Main/parentObj/SubHelpCenterPagePanel/";
+    ASSERT_EQ(TopPanel(), "SubHelpCenterPagePanel");
+    EXPECT_EQ(Shown(page + "titleTxt"), c.title);
+    EXPECT_EQ(Shown(page + "questionText"), q.question);
+    std::string lines;
+    for (std::size_t from = 0;;) {
+      const auto end = q.answer.find('\n', from);
+      lines += q.answer.substr(from, end == std::string::npos ? std::string::npos : end - from) + "\n";
+      if (end == std::string::npos) break;
+      from = end + 1;
+    }
+    EXPECT_EQ(Shown(page + "middleTxt"), lines);
+    Press(page + "BackButtonClick");
+    Press(list + "BackButtonClick");
+    Frame();
+    ASSERT_EQ(TopPanel(), "HelpCenterPanel");
+  }
+  // Another number gives an empty list without a title.
+  app->Call([&] { menu().GenerateSubHelpCenterPanel(8); });
+  EXPECT_EQ(Shown(list + "titleTxt"), "");
+  EXPECT_EQ(Node(list + "scrollObj/scrollParent/question0"), nullptr);
+  CloseAll();
+  // An answer's page leads on to the contact panel.
+  app->Call([&] { menu().GenerateSubHelpCenterPage("Deposits", "Where is my money?", "First line\nSecond\nThird"); });
+  EXPECT_EQ(Shown("Main/parentObj/SubHelpCenterPagePanel/middleTxt"), "First line\nSecond\nThird\n");
+  Press("Main/parentObj/SubHelpCenterPagePanel/ContactSupportButtonClick");
+  EXPECT_EQ(TopPanel(), "ContactUsPanel");
+}
+
+TEST_F(Shell, TicketChecksItsFieldsInOrderTakesOnlyAPictureAndReachesTheService) {
+  realPictures = true;
+  Open();
+  OpenSettings();
+  Press(std::string(kSettings) + "Setting_Sub_ButtonClick/7");
+  ASSERT_EQ(TopPanel(), "ContactUsPanel");
+  const std::string raise = std::string(kContact) + "RaiseATicketButttonClick";
+  Press(raise);
+  EXPECT_EQ(Shown(std::string(kContact) + "message"), "Please fill the your issue");
+  Type(std::string(kContact) + "subIssueType", "Bonus missing");
+  Type(std::string(kContact) + "issueDetails", "I paid 100 and got no bonus");
+  Settle();
+  Press(raise);
+  EXPECT_EQ(Shown(std::string(kContact) + "message"), "Please fill the your issue") << "no subject, nothing sent";
+  EXPECT_EQ(http->InFlight(), 0u);
+  Choose(std::string(kContact) + "issueType", 1);
+  Type(std::string(kContact) + "subIssueType", "");
+  Press(raise);
+  EXPECT_EQ(Shown(std::string(kContact) + "message"), "Please fill the your sub issue");
+  Type(std::string(kContact) + "subIssueType", "Bonus missing");
+  Type(std::string(kContact) + "issueDetails", "");
+  Press(raise);
+  EXPECT_EQ(Shown(std::string(kContact) + "message"), "Please fill the issue details");
+  Type(std::string(kContact) + "issueDetails", "I paid 100 and got no bonus");
+
+  // A file that is not a picture, dropped on the window, is turned away.
+  const fs::path text = dir / "notes.png";
+  std::ofstream(text) << "not a picture at all";
+  app->input().FeedDroppedFile(text.string());
+  Frame();
+  EXPECT_EQ(Shown(std::string(kContact) + "message"), "Please choose a picture (JPEG or PNG)");
+  EXPECT_FALSE(Active(std::string(kContact) + "screenShotImg"));
+  // A picture from the file dialog is attached and shown, and can be taken off again.
+  const fs::path picture = engine::ui::AssetDir() / "images" / "icons" / "help.png";
+  os->pickedPath = picture.string();
+  Press(std::string(kContact) + "PlusButtonClick");
+  Frame();
+  EXPECT_TRUE(Active(std::string(kContact) + "screenShotImg"));
+  Press(std::string(kContact) + "CloseScreenShot");
+  EXPECT_FALSE(Active(std::string(kContact) + "screenShotImg"));
+  // Dropped, it is attached too; then the ticket goes with it.
+  app->input().FeedDroppedFile(picture.string());
+  Frame();
+  ASSERT_TRUE(Active(std::string(kContact) + "screenShotImg"));
+  Press(raise);
+  ASSERT_TRUE(Until([&] { return Shown(std::string(kContact) + "message") == "Request Send successfull"; }))
+      << Shown(std::string(kContact) + "message");
+  EXPECT_TRUE(Active(std::string(kContact) + "ticketReceiveDialog"));
+  SQLite::Database db(dir / "service.db");
+  SQLite::Statement st(db, "SELECT subject, description, file_name FROM tickets WHERE player_id = ?");
+  st.bind(1, account.playerId);
+  ASSERT_TRUE(st.executeStep());
+  EXPECT_EQ(st.getColumn(0).getString(), "Deposit");
+  EXPECT_EQ(st.getColumn(1).getString(), "I paid 100 and got no bonus");
+  EXPECT_FALSE(st.getColumn(2).getString().empty()) << "the picture was stored with the ticket";
+  EXPECT_FALSE(st.executeStep()) << "one ticket";
+}
+
+TEST_F(Shell, TicketListShowsEachStatusAndEachConversation) {
+  Open();
+  OpenSettings();
+  Press(std::string(kSettings) + "Setting_Sub_ButtonClick/5");
+  const std::string list = "Main/parentObj/TicketListPanel/";
+  ASSERT_TRUE(Until([&] { return Shown(list + "noTicketText") != "Please Wait..."; }));
+  EXPECT_EQ(Shown(list + "noTicketText"), "No Tickets available");
+  EXPECT_FALSE(Active(list + "scrollObj"));
+  Press(list + "BackButtonClick");
+  {
+    SQLite::Database db(dir / "service.db", SQLite::OPEN_READWRITE);
+    struct Row {
+      const char* id;
+      const char* status;
+      int at;
+    };
+    for (const Row& r : {Row{"t1", "pending", 4}, Row{"t2", "open", 3}, Row{"t3", "close", 2}, Row{"t4", "escalated", 1}}) {
+      SQLite::Statement st(db, "INSERT INTO tickets (id, player_id, subject, description, status, created_at) VALUES (?, ?, ?, ?, ?, ?)");
+      st.bind(1, r.id);
+      st.bind(2, account.playerId);
+      st.bind(3, std::string("Subject ") + r.id);
+      st.bind(4, std::string("Details of ") + r.id);
+      st.bind(5, r.status);
+      st.bind(6, r.at);
+      st.exec();
+    }
+    db.exec("INSERT INTO ticket_messages (ticket_id, sender, reply, created_at) VALUES ('t2', 'player', 'Any news?', 1),"
+            " ('t2', 'support', 'Your bonus is on its way', 2)");
+  }
+  Press(std::string(kSettings) + "Setting_Sub_ButtonClick/5");
+  ASSERT_TRUE(Until([&] { return Node(list + "scrollObj/scrollParent/ticket3") != nullptr; }));
+  const std::pair<const char*, const char*> rows[] = {{"t1", "Pending"}, {"t2", "Open"}, {"t3", "Close"}, {"t4", "Escalated"}};
+  for (int i = 0; i < 4; ++i) {
+    const std::string row = list + "scrollObj/scrollParent/ticket" + std::to_string(i) + "/";
+    EXPECT_EQ(Shown(row + "subject"), std::string("Subject ") + rows[i].first);
+    EXPECT_EQ(Shown(row + "description"), std::string("Details of ") + rows[i].first);
+    EXPECT_EQ(Shown(row + "status/label"), rows[i].second);
+  }
+  auto tint = [&](int i) { return Node(list + "scrollObj/scrollParent/ticket" + std::to_string(i) + "/status")->GetComponent<engine::ui::Image>()->tint; };
+  EXPECT_NE(tint(0), tint(1));
+  EXPECT_NE(tint(1), tint(2));
+  EXPECT_EQ(tint(3), engine::ui::kWhite) << "a status of no known kind";
+
+  struct Detail {
+    int row;
+    const char* status;
+    std::vector<std::pair<std::string, std::string>> messages;
+  };
+  const Detail details[] = {{0, "Status : Pending", {{"", "Please Wait...."}}},
+                            {1, "Status : Open", {{"Player", "Any news?"}, {"Support", "Your bonus is on its way"}}},
+                            {2, "Status : Closed", {}}};
+  const std::string detail = "Main/parentObj/TicketStatus/";
+  for (const Detail& d : details) {
+    SCOPED_TRACE(d.status);
+    Press(list + "scrollObj/scrollParent/ticket" + std::to_string(d.row) + "/status");
+    ASSERT_EQ(TopPanel(), "TicketStatus");
+    EXPECT_EQ(Shown(detail + "statusTxt"), d.status);
+    for (std::size_t m = 0; m < d.messages.size(); ++m) {
+      const std::string message = detail + "scrollObj/contentObj/message" + std::to_string(m) + "/";
+      EXPECT_EQ(Shown(message + "from"), d.messages[m].first);
+      EXPECT_EQ(Shown(message + "reply"), d.messages[m].second);
+    }
+    EXPECT_EQ(Node(detail + "scrollObj/contentObj/message" + std::to_string(d.messages.size())), nullptr);
+    Press(detail + "BackButtonClick");
+    Frame();
+  }
+}
+
+TEST_F(Shell, SocialButtonsOpenTheFourPagesOfTheSettings) {
+  socialPages = {"https://social.test/f", "https://social.test/i", "https://social.test/t", "https://social.test/tg"};
+  Open();
+  OpenSettings();
+  Press(std::string(kSettings) + "Setting_Sub_ButtonClick/9");
+  ASSERT_EQ(TopPanel(), "SocialProfilePanel");
+  for (int n = 1; n <= 4; ++n) Press("Main/parentObj/SocialProfilePanel/ViewButtonClick/" + std::to_string(n));
+  const auto opened = os->CallsNamed("OpenAddress");
+  ASSERT_EQ(opened.size(), 4u);
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(opened[n].argument, socialPages[n]);
 }
 
 }  // namespace

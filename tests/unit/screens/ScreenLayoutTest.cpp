@@ -642,6 +642,64 @@ TEST_P(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       menu->ClosePanel(menu->screenObj.back());
       menu->Setting_Back_ButtonClick();
       s.Frames(1);
+      // Support: the help centre, its longest category and answer, the contact panel with a
+      // picture and a message, the ticket list and a conversation, the social pages.
+      auto* dmc = core::DataManager::Instance;
+      auto closeAll = [&] {
+        while (!menu->screenObj.empty()) menu->ClosePanel(menu->screenObj.back());
+        s.Frames(1);
+      };
+      menu->OpenHelpCenter();
+      s.Frames(1);
+      s.CheckPanels("Main/help centre", "Main/parentObj/HelpCenterPanel", faults);
+      int longest = 1;
+      const std::vector<core::HelpClass>* lists[] = {&dmc->generalAccount_help, &dmc->gamePlay_help, &dmc->bonusPromotion_help,
+                                                     &dmc->deposit_help, &dmc->withdrawls_help, &dmc->vipMembership_help,
+                                                     &dmc->carron_help};
+      for (int n = 1; n <= 7; ++n)
+        if (lists[n - 1]->size() > lists[longest - 1]->size()) longest = n;
+      menu->GenerateSubHelpCenterPanel(longest);
+      s.Frames(1);
+      s.CheckPanels("Main/help category", "Main/parentObj/SubHelpCenterPanel", faults);
+      const core::HelpClass* wordiest = nullptr;
+      for (const auto* l : lists)
+        for (const auto& q : *l)
+          if (wordiest == nullptr || q.answer.size() > wordiest->answer.size()) wordiest = &q;
+      if (wordiest) menu->GenerateSubHelpCenterPage("VIP Memebership", wordiest->question, wordiest->answer);
+      s.Frames(1);
+      s.CheckPanels("Main/help answer", "Main/parentObj/SubHelpCenterPagePanel", faults);
+      closeAll();
+      menu->GenerateContact();
+      s.Frames(1);
+      if (auto* contact = s.app->Find("Main/parentObj/ContactUsPanel")) {
+        for (const char* part : {"screenShotImg", "shadowImg", "CloseScreenShot"}) contact->Find(part)->SetActive(true);
+        contact->Find("message")->GetComponent<engine::ui::Text>()->text = "Too many pictures sent today, please try tomorrow";
+        auto* kind = contact->Find("issueType")->GetComponent<engine::ui::Dropdown>();
+        for (std::size_t i = 0; i < kind->options.size(); ++i)
+          if (kind->options[i].size() > kind->caption().size()) kind->SetValue(static_cast<int>(i));
+      }
+      s.Frames(1);
+      s.CheckPanels("Main/contact", "Main/parentObj/ContactUsPanel", faults);
+      closeAll();
+      menu->OpenTicketList();
+      s.Frames(1);
+      s.app->Find("Main/parentObj/TicketListPanel/scrollObj")->SetActive(true);
+      FillRows(s, "Main/parentObj/TicketListPanel/scrollObj/scrollParent", "panels/ticketbar", 6,
+               {{"subject", "Withdrawal"}, {"description", "My withdrawal of 2500 is still processing after a week ..."},
+                {"status/label", "Escalated"}}, 130);
+      s.CheckPanels("Main/tickets", "Main/parentObj/TicketListPanel", faults);
+      if (auto* status = menu->OpenPanel("panels/TicketStatus")) {
+        status->Find("statusTxt")->GetComponent<engine::ui::Text>()->text = "Status : Escalated";
+        FillRows(s, "Main/parentObj/TicketStatus/scrollObj/contentObj", "panels/ticketReplayBox", 6,
+                 {{"from", "Support"}, {"reply", "Your bonus of 49.5 is on its way; it reaches the wallet within a day."}}, 110);
+      }
+      s.Frames(1);
+      s.CheckPanels("Main/ticket", "Main/parentObj/TicketStatus", faults);
+      closeAll();
+      menu->OpenSocialPanel();
+      s.Frames(1);
+      s.CheckPanels("Main/social", "Main/parentObj/SocialProfilePanel", faults);
+      closeAll();
       // Deposits: the tab with its payment-mode panel, the overlay panel, the coupon entry, the
       // premium screen, the UPI code, the result popup and the processing notices.
       menu->BottomMenuButtons("AddCash");

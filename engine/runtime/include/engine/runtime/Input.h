@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -45,6 +46,11 @@ class Input {
     return false;
   }
 
+  // Queues a file dropped on the window for the next frame. Main thread.
+  void FeedDroppedFile(std::string path) { droppedQueued_.push_back(std::move(path)); }
+  // The files dropped on the window this frame.
+  const std::vector<std::string>& DroppedFiles() const { return dropped_; }
+
   // True in the frame the primary pointer went down / came up; held while it is down.
   bool PrimaryDown() const { return down_; }
   bool PrimaryHeld() const { return held_; }
@@ -65,6 +71,8 @@ class Input {
     queued_.clear();
     keys_.swap(keysQueued_);
     keysQueued_.clear();
+    dropped_.swap(droppedQueued_);
+    droppedQueued_.clear();
   }
 
  private:
@@ -87,6 +95,7 @@ class Input {
 
   std::vector<PointerEvent> queued_;
   std::vector<char> keysQueued_, keys_;
+  std::vector<std::string> droppedQueued_, dropped_;
   bool down_ = false, held_ = false, up_ = false;
   Vec2 screen_, world_;
   std::function<Vec2(Vec2)> screenToWorld_, worldToScreen_;
