@@ -32,25 +32,28 @@ const char* kScreen = R"({
   ]})";
 
 // The channel's own bounds allow an hour of game or real time per command, and a wait
-// without "timeout" waits 10 s; a fuzz input may take a moment only, however many lines it has.
+// without "timeout" waits 10 s; a fuzz input may take a moment only, however many lines it
+// has: a million inputs of `make fuzz-long` then take minutes. A wait that is not met at once
+// still sleeps one frame.
 class TimeBudget {
  public:
   void Shorten(json& command) {
     if (!command.is_object()) return;
-    if (command.value("cmd", json()) == "wait" && !command.contains("timeout")) command["timeout"] = 0.2;
+    if (command.value("cmd", json()) == "wait" && !command.contains("timeout")) command["timeout"] = 0;
     for (const char* key : {"seconds", "timeout"}) {
       auto it = command.find(key);
       if (it == command.end() || !it->is_number()) continue;
       const double value = it->get<double>();
-      if (!(value > 0)) continue;  // negative, zero and NaN stay: the channel refuses them
-      const double granted = std::min({value, 0.2, left_});
+      // Negative, zero, NaN and over an hour stay: the channel refuses them.
+      if (!(value > 0) || value > 3600) continue;
+      const double granted = std::min({value, 0.05, left_});
       *it = granted;
       left_ -= granted;
     }
   }
 
  private:
-  double left_ = 1.0;
+  double left_ = 0.1;
 };
 
 }  // namespace
