@@ -17,6 +17,8 @@ class ServerProcess {
 
   // 0 when the server did not come up.
   unsigned short port() const { return port_; }
+  // CPU time the server has used so far, all its threads, in seconds (0 when unknown).
+  double CpuSeconds() const;
 
  private:
   pid_t pid_ = -1;

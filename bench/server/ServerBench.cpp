@@ -4,11 +4,14 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -104,7 +107,11 @@ struct World {
     const json catalogue = json::parse(c.Get("/api/v1/players/tournaments"));
     for (const auto& t : catalogue.at("data"))
       if (t.at("betAmount").get<double>() > 0 && t.at("bonusAmountDeduction").get<double>() == 0) tournament = t.at("_id");
-    for (int i = 0; i < 64; ++i) service->seats().OnJoin("bench-room-" + std::to_string(i), tournament, playerId, 2, 0);
+    // Rooms that wait an hour for their match: a debit is refused once a match has begun, and a
+    // room seated with no wait counts as begun after the match-start grace, mid-benchmark.
+    for (int i = 0; i < 64; ++i) {
+      service->seats().OnJoin("bench-room-" + std::to_string(i), tournament, playerId, 2, 3'600'000);
+    }
   }
   ~World() {
     service->Stop();
@@ -124,9 +131,55 @@ World& NormalSyncWorld() {
   return world;
 }
 
+// Requests per second by benchmark and thread count, summed over the threads, for the summary.
+std::mutex g_ratesMutex;
+std::map<std::pair<std::string, int>, double> g_rates;
+
 void Rate(benchmark::State& state, std::int64_t requestsPerIteration) {
   state.counters["requests_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * requestsPerIteration), benchmark::Counter::kIsRate);
+}
+
+// Reports every benchmark's total rate as it ends, so main() can print the goals.
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      auto it = run.counters.find("requests_per_s");
+      if (it == run.counters.end() || run.error_occurred) continue;
+      const std::string name = run.run_name.function_name;
+      std::lock_guard lock(g_ratesMutex);
+      g_rates[{name, static_cast<int>(run.threads)}] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+double RateOf(const std::string& name, int threads) {
+  auto it = g_rates.find({name, threads});
+  return it == g_rates.end() ? 0.0 : it->second;
+}
+
+void PrintGoals() {
+  const double bare1 = RateOf("BM_BareEndpoint", 1);
+  const double bare4 = RateOf("BM_BareEndpoint", 4);
+  std::printf("\nserver req/s      1 thread   4 threads   4t/1t   share of the bare endpoint (1t / 4t)\n");
+  for (const char* name : {"BM_BareEndpoint", "BM_Profile", "BM_Tournaments", "BM_DebitAndRefund", "BM_DebitAndRefundSyncNormal"}) {
+    const double one = RateOf(name, 1);
+    const double four = RateOf(name, 4);
+    std::printf("%-28s %9.0f %11.0f %7.2f   %.2f / %.2f\n", name + 3, one, four, one > 0 ? four / one : 0.0,
+                bare1 > 0 ? one / bare1 : 0.0, bare4 > 0 ? four / bare4 : 0.0);
+  }
+  std::printf("\n");
+  for (const char* name : {"BM_Profile", "BM_Tournaments"}) {
+    const double one = RateOf(name, 1);
+    const double four = RateOf(name, 4);
+    std::printf("goal http %s: ours %.0f / %.0f req/s at 1 / 4 threads, bare endpoint %.0f / %.0f, 4t/1t %.2f (goal >= 3)\n",
+                name + 3, one, four, bare1, bare4, one > 0 ? four / one : 0.0);
+  }
+  const double money = RateOf("BM_DebitAndRefund", 4);
+  std::printf("goal http money writes (FULL sync): ours %.0f req/s at 4 threads, bare endpoint %.0f, share %.2f\n", money,
+              bare4, bare4 > 0 ? money / bare4 : 0.0);
 }
 
 void BM_BareEndpoint(benchmark::State& state) {
@@ -185,3 +238,13 @@ BENCHMARK(BM_DebitAndRefund)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_DebitAndRefundSyncNormal)->Threads(1)->Threads(4)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  PrintGoals();
+  return 0;
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -551,7 +552,29 @@ struct Window::Impl {
   }
 };
 
+namespace {
+// True when the machine has no graphics device node: its OpenGL is then a software rasteriser
+// that maps a compiler of some 60 MB into the process, and SDL's own software renderer draws
+// the same pictures in a fraction of that memory (a virtual display, a server without a GPU).
+bool NoGraphicsDevice() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const char* node : {"/dev/dri", "/dev/nvidiactl"}) {
+    if (std::filesystem::exists(node, ec)) return false;
+  }
+  return true;
+#else
+  return false;
+#endif
+}
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(engine::App& app, const WindowOptions& options, std::string& error) {
+  // A render driver named by the user (SDL's own variable) is theirs to choose.
+  const char* namedDriver = SDL_getenv("SDL_RENDER_DRIVER");
+  const bool software = (namedDriver == nullptr || *namedDriver == '\0') && NoGraphicsDevice();
+  // Without this SDL would still draw the software renderer's window through OpenGL.
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
@@ -579,7 +602,9 @@ std::unique_ptr<Window> Window::Open(engine::App& app, const WindowOptions& opti
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
-  impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!software) {
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  }
   if (impl->renderer == nullptr) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
   if (impl->renderer == nullptr) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 
 #if defined(VANTRELO_HAVE_REALTIME)
+#include <algorithm>
 #include <realtime/Cluster.h>
 #include <realtime/RealtimeServer.h>
 #endif
@@ -28,7 +29,7 @@ class Link : public RealtimeLink {
       server_.NotifyPlayer(userId, ev, realtime::wire::Json::parse(data.dump()));
     };
   }
-  void Shutdown() override { server_.Shutdown(); }
+  void Shutdown() override { server_.Stop(); }
   void Drain() override { server_.Drain(); }
   int SeatsHeld() const override { return server_.SeatsHeld(); }
   std::size_t Connections() const override { return server_.ConnectionCount(); }
@@ -41,6 +42,7 @@ class Link : public RealtimeLink {
     c.roomsPerPlayer = s.maxRoomsPerPlayer;
     c.relayBytesPerSecond = s.roomBytesPerSecond;
     c.relayBytesBurst = s.roomBytesBurst;
+    c.ioThreads = std::max(0, s.realtimeThreads);
     return c;
   }
   // "HOST:PORT" of the Redis server the nodes share; none for a node alone.

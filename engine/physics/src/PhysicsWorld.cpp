@@ -1,5 +1,6 @@
 // The physics world over Box2D: id bookkeeping, report collection and the queue of changes.
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldNative.h"
 
 #include <box2d/box2d.h>
 
@@ -580,5 +581,7 @@ void PhysicsWorld::Step(float dt) {
 }
 
 bool PhysicsWorld::InStep() const { return impl_->Locked(); }
+
+const b2World& PhysicsWorldNative::Of(const PhysicsWorld& world) { return world.impl_->world; }
 
 }  // namespace engine::physics

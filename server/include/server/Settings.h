@@ -79,6 +79,9 @@ struct Settings {
   std::size_t maxBodyBytes = 64 * 1024;
   std::size_t maxUploadBytes = 8 * 1024 * 1024;
   int threads = 4;
+  // Threads of the real-time server's own, each running its share of the WebSocket connections
+  // (0: they share the HTTP threads above).
+  int realtimeThreads = 4;
   // The database file's fsync level: "FULL" (power-cut safe) or "NORMAL" (benchmarks compare).
   std::string dbSynchronous = "FULL";
   // Slow work (PIN hashes) on threads of its own: how many, and how many requests may wait in

@@ -45,11 +45,13 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (arg == "--port") o.port = static_cast<unsigned short>(next());
     else if (arg == "--threads") o.threads = static_cast<int>(next());
+    else if (arg == "--io-threads") o.config.ioThreads = static_cast<int>(next());
     else if (arg == "--ping-interval") o.config.pingInterval = std::chrono::milliseconds(next());
     else if (arg == "--ping-timeout") o.config.pingTimeout = std::chrono::milliseconds(next());
     else if (arg == "--connect-timeout") o.config.connectTimeout = std::chrono::milliseconds(next());
     else if (arg == "--rate") o.config.messagesPerSecond = static_cast<double>(next());
     else if (arg == "--burst") o.config.messageBurst = static_cast<double>(next());
+    else if (arg == "--relay-bytes") o.config.relayBytesPerSecond = static_cast<std::size_t>(next());
     else if (arg == "--rooms") o.config.roomsPerConnection = static_cast<int>(next());
     else if (arg == "--max-payload") o.config.maxPayload = static_cast<std::size_t>(next());
     else if (arg == "--wait-seconds") o.config.waitSecondsOverride = static_cast<int>(next());

@@ -1,6 +1,11 @@
 // Entry of upgrade requests, player notices and shutdown.
 #include "realtime/RealtimeServer.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -64,8 +69,37 @@ void RefuseHttp(beast::tcp_stream&& stream, unsigned version, http::status statu
 
 }  // namespace
 
+// One io_context per thread; connections are dealt out in turn.
+struct RealtimeServer::IoThreads {
+  explicit IoThreads(int n) {
+    for (int i = 0; i < n; ++i) {
+      contexts.push_back(std::make_unique<net::io_context>(1));
+      work.push_back(net::make_work_guard(*contexts.back()));
+    }
+    for (auto& c : contexts) threads.emplace_back([&c] { c->run(); });
+  }
+  // Lets the closing connections finish for a moment, then stops; what is left is dropped
+  // with the contexts.
+  ~IoThreads() {
+    work.clear();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (auto& c : contexts) {
+      while (!c->stopped() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      c->stop();
+    }
+    for (auto& t : threads) t.join();
+  }
+  std::vector<std::unique_ptr<net::io_context>> contexts;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
+  std::vector<std::thread> threads;
+  std::atomic<std::size_t> next{0};
+};
+
 RealtimeServer::RealtimeServer(net::io_context& ioc, Config config, Hooks hooks, std::shared_ptr<Cluster> cluster)
-    : ioc_(ioc), hub_(std::make_shared<Hub>(std::move(config), std::move(hooks), cluster)), cluster_(std::move(cluster)) {
+    : ioc_(ioc),
+      hub_(std::make_shared<Hub>(std::move(config), std::move(hooks), cluster)),
+      cluster_(std::move(cluster)),
+      own_(hub_->config().ioThreads > 0 ? std::make_unique<IoThreads>(hub_->config().ioThreads) : nullptr) {
   if (!cluster_) return;
   cluster_->OnMessage([weak = std::weak_ptr<Hub>(hub_)](const std::string& message) {
     if (auto hub = weak.lock()) hub->OnClusterMessage(message);
@@ -77,8 +111,13 @@ RealtimeServer::RealtimeServer(net::io_context& ioc, Config config, Hooks hooks,
 }
 
 RealtimeServer::~RealtimeServer() {
-  Shutdown();
+  Stop();
   hub_->DetachHooks();  // closing connections outlive us; what the hooks reach may not
+}
+
+net::io_context& RealtimeServer::NextContext() {
+  if (!own_) return ioc_;
+  return *own_->contexts[own_->next++ % own_->contexts.size()];
 }
 
 void RealtimeServer::Accept(beast::tcp_stream&& stream, http::request<http::string_body>&& request,
@@ -95,7 +134,7 @@ void RealtimeServer::Accept(beast::tcp_stream&& stream, http::request<http::stri
   net::ip::tcp::socket given = std::move(stream).release_socket();
   beast::error_code ec;
   const auto protocol = given.local_endpoint(ec).protocol();
-  net::ip::tcp::socket socket(net::make_strand(ioc_));
+  net::ip::tcp::socket socket(net::make_strand(NextContext()));
   if (!ec) {
     const auto native = given.release(ec);
     if (!ec) socket.assign(protocol, native, ec);
@@ -118,6 +157,11 @@ std::size_t RealtimeServer::NotifyPlayer(const std::string& userId, std::string_
 void RealtimeServer::Shutdown() {
   hub_->Shutdown();
   if (cluster_) cluster_->Stop();
+}
+
+void RealtimeServer::Stop() {
+  Shutdown();
+  own_.reset();
 }
 
 std::size_t RealtimeServer::ConnectionCount() const { return hub_->Count(); }

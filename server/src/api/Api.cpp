@@ -140,7 +140,7 @@ class Routes {
 }  // namespace
 
 void Api::Register(http::Router& plain) {
-  Routes router(plain, [this](const Request& r) { db_.Write([&](Db& d) { Authed(d, r); }); });
+  Routes router(plain, [this](const Request& r) { RenewAfterRead(db_.Read([&](Db& d) { return CheckBearer(d, r); })); });
   auto bind = [this](Response (Api::*m)(const Request&)) {
     return [this, m](const Request& r) { return (this->*m)(r); };
   };
@@ -242,7 +242,7 @@ std::string Api::PublicUrl(const std::string& stored) const {
   return (def_.settings.fileStoreUrl.empty() ? Base() : def_.settings.fileStoreUrl) + stored;
 }
 
-std::string Api::Authed(Db& d, const Request& r) {
+Api::Bearer Api::CheckBearer(Db& d, const Request& r) {
   static constexpr std::string_view kBearer = "Bearer ";
   if (r.authorization.compare(0, kBearer.size(), kBearer) != 0) throw HttpError(401, "Unauthorized");
   const std::string token = r.authorization.substr(kBearer.size());
@@ -254,11 +254,18 @@ std::string Api::Authed(Db& d, const Request& r) {
   if (!SameSecret(st.getColumn(0).getString(), digest)) throw HttpError(401, "Unauthorized");
   if (st.getColumn(2).getInt64() < Now()) throw HttpError(401, "Session expired");
   if (st.getColumn(3).getString() != "active") throw HttpError(403, "Account blocked");
-  std::string player = st.getColumn(1).getString();
-  const Millis expiresAt = st.getColumn(2).getInt64();
-  st.reset();
-  RenewToken(d, digest, expiresAt);
-  return player;
+  return Bearer{st.getColumn(1).getString(), digest, st.getColumn(2).getInt64()};
+}
+
+std::string Api::Authed(Db& d, const Request& r) {
+  Bearer bearer = CheckBearer(d, r);
+  RenewToken(d, bearer.digest, bearer.expiresAt);
+  return std::move(bearer.player);
+}
+
+void Api::RenewAfterRead(const Bearer& bearer) {
+  if (Now() + def_.settings.tokenTtlDays * kDay - bearer.expiresAt < kHour) return;
+  db_.Write([&](Db& d) { RenewToken(d, bearer.digest, bearer.expiresAt); });
 }
 
 void Api::RenewToken(Db& d, const std::string& digest, Millis expiresAt) {
@@ -464,24 +471,24 @@ std::string Api::SendOtp(Db& d, const std::string& phone, const std::string& pur
 bool Api::CheckToken(const std::string& userId, const std::string& token) {
   if (token.size() != 64) return false;
   const std::string digest = Digest(token);
-  return db_.Write([&](Db& d) {
+  Bearer bearer{userId, digest, 0};
+  const bool live = db_.Read([&](Db& d) {
     // A blocked player's tokens open no seat either.
     auto st = Query(d,
                     "SELECT t.digest, t.player_id, t.expires_at, p.status FROM tokens t JOIN players p ON p.id = t.player_id"
                     " WHERE t.digest = ?",
                     digest);
     if (!st.executeStep()) return false;
-    const bool live = SameSecret(st.getColumn(0).getString(), digest) && st.getColumn(1).getString() == userId &&
-                      st.getColumn(2).getInt64() >= Now() && st.getColumn(3).getString() == "active";
-    const Millis expiresAt = st.getColumn(2).getInt64();
-    st.reset();
-    if (live) RenewToken(d, digest, expiresAt);
-    return live;
+    bearer.expiresAt = st.getColumn(2).getInt64();
+    return SameSecret(st.getColumn(0).getString(), digest) && st.getColumn(1).getString() == userId &&
+           st.getColumn(2).getInt64() >= Now() && st.getColumn(3).getString() == "active";
   });
+  if (live) RenewAfterRead(bearer);
+  return live;
 }
 
 int Api::WaitingSeconds(const std::string& lobbyId) {
-  return db_.Write([&](Db& d) {
+  return db_.Read([&](Db& d) {
     auto st = Query(d, "SELECT created_at, interval_minutes FROM tournaments WHERE id = ?", lobbyId);
     if (!st.executeStep()) return 60;
     const int interval = st.getColumn(1).getInt();
@@ -497,7 +504,7 @@ int Api::WaitingSeconds(const std::string& lobbyId) {
 }
 
 int Api::RoomSize(const std::string& lobbyId) {
-  return db_.Write([&](Db& d) {
+  return db_.Read([&](Db& d) {
     auto st = Query(d, "SELECT players FROM tournaments WHERE id = ?", lobbyId);
     return st.executeStep() ? std::max(0, st.getColumn(0).getInt()) : 0;
   });
@@ -525,7 +532,7 @@ void Api::OnLeave(const std::string& roomName, const std::string& userId) {
 }
 
 std::optional<Api::ComputerGame> Api::ComputerGameOf(const std::string& lobbyId) {
-  return db_.Write([&](Db& d) -> std::optional<ComputerGame> {
+  return db_.Read([&](Db& d) -> std::optional<ComputerGame> {
     auto st = Query(d, "SELECT game_type, bot, players, complexity, time FROM tournaments WHERE id = ? AND active = 1",
                     lobbyId);
     if (!st.executeStep()) return std::nullopt;

@@ -108,6 +108,15 @@ class Api : public SeatBook {
 
   // Shared steps (Api.cpp).
   std::string Authed(Db& d, const http::Request& r);  // player id or HttpError 401
+  // The same check without the token's renewal, for a read transaction; RenewAfterRead then
+  // writes the renewal in a transaction of its own when it is due (at most once an hour).
+  struct Bearer {
+    std::string player;
+    std::string digest;
+    Millis expiresAt = 0;
+  };
+  Bearer CheckBearer(Db& d, const http::Request& r);
+  void RenewAfterRead(const Bearer& bearer);
   json ProfileJson(Db& d, const std::string& playerId);
   json WalletJson(Db& d, const std::string& playerId);
   // codeVerified: the token comes from a verified sign-in code (it may set a PIN for a while).

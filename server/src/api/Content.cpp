@@ -40,8 +40,9 @@ bool SafeFileName(const std::string& name) {
 }  // namespace
 
 Response Api::Tournaments(const Request& r) {
-  return db_.Write([&](Db& d) {
-    Authed(d, r);
+  Bearer bearer;
+  Response out = db_.Read([&](Db& d) {
+    bearer = CheckBearer(d, r);
     return Ok(
         Rows(Query(d,
                    "SELECT id, name, mode, bet_amount, bonus_deduction, players, winner, winner_row, time, complexity,"
@@ -71,6 +72,8 @@ Response Api::Tournaments(const Request& r) {
                            {"gameType", Col(st, 16)}};
              }));
   });
+  RenewAfterRead(bearer);
+  return out;
 }
 
 Response Api::Banners(const Request& r) {

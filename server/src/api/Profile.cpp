@@ -45,7 +45,13 @@ bool IsAddress(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rf
 }  // namespace
 
 Response Api::GetProfile(const Request& r) {
-  return db_.Write([&](Db& d) { return Ok(ProfileJson(d, Authed(d, r))); });
+  Bearer bearer;
+  Response out = db_.Read([&](Db& d) {
+    bearer = CheckBearer(d, r);
+    return Ok(ProfileJson(d, bearer.player));
+  });
+  RenewAfterRead(bearer);
+  return out;
 }
 
 Response Api::SaveProfile(const Request& r) {

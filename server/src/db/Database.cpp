@@ -15,6 +15,30 @@ Database::Database(const std::string& where, const std::string& synchronous)
 
 Database::~Database() = default;
 
+namespace {
+// Idle readers kept open; more are opened while more reads run at once.
+constexpr std::size_t kIdleReaders = 16;
+}  // namespace
+
+std::unique_ptr<Engine> Database::TakeReader() {
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!readers_.empty()) {
+      auto reader = std::move(readers_.back());
+      readers_.pop_back();
+      return reader;
+    }
+  }
+  return engine_->OpenReader();
+}
+
+void Database::GiveBack(std::unique_ptr<Engine> reader) {
+  // One left inside a transaction (its rollback failed) is closed, not reused.
+  if (!reader || !reader->Idle()) return;
+  std::lock_guard lock(readersMutex_);
+  if (readers_.size() < kIdleReaders) readers_.push_back(std::move(reader));
+}
+
 int Database::SchemaVersion() {
   std::lock_guard lock(mutex_);
   return engine_->SchemaVersion();

@@ -1,5 +1,6 @@
 // The service's database: one engine (a SQLite file, or a PostgreSQL server shared by several
-// nodes), one transaction per call, schema migrated on open.
+// nodes), one transaction per call, schema migrated on open; reads, where the engine can, on
+// connections of their own beside the writer.
 #pragma once
 
 #include <memory>
@@ -31,6 +32,15 @@ class Engine : public Db {
   // Applies the migrations past the stored version, each in its own transaction; several
   // processes opening one database at once apply each migration once.
   virtual void Migrate(const std::vector<const char*>& migrations) = 0;
+
+  // Another connection to the same store for reads only, used by one thread at a time; nullptr
+  // when the engine has none (then reads take the writer's turn).
+  virtual std::unique_ptr<Engine> OpenReader() { return nullptr; }
+  // On a reader: a read transaction, a consistent view of the last commits that waits for no
+  // writer.
+  virtual void BeginRead() { Begin(); }
+  // No transaction left open (a reader goes back to the pool only so).
+  virtual bool Idle() { return true; }
 };
 
 // "postgresql://..." or "postgres://..." names a PostgreSQL database; anything else a SQLite file.
@@ -53,15 +63,18 @@ class Database {
   auto Write(F&& f) {
     std::lock_guard lock(mutex_);
     Transaction tx(*engine_);
-    Db& db = *engine_;
-    if constexpr (std::is_void_v<decltype(f(db))>) {
-      f(db);
-      tx.Commit();
-    } else {
-      auto result = f(db);
-      tx.Commit();
-      return result;
-    }
+    return RunAndCommit(tx, f);
+  }
+
+  // Runs f(Db&) inside one read transaction on a reader connection from a pool, so reads
+  // neither wait for one another nor for a write; a write slipped into f fails. Where the engine
+  // has no readers (a private in-memory file, PostgreSQL for now) this is a Write.
+  template <class F>
+  auto Read(F&& f) {
+    Lease lease(*this);
+    if (!lease.reader) return Write(std::forward<F>(f));
+    Transaction tx(*lease.reader, /*read=*/true);
+    return RunAndCommit(tx, f);
   }
 
   int SchemaVersion();
@@ -70,7 +83,13 @@ class Database {
 
  private:
   struct Transaction {
-    explicit Transaction(Engine& e) : engine(e) { engine.Begin(); }
+    explicit Transaction(Engine& e, bool read = false) : engine(e) {
+      if (read) {
+        engine.BeginRead();
+      } else {
+        engine.Begin();
+      }
+    }
     ~Transaction() {
       if (!done) engine.Rollback();
     }
@@ -81,9 +100,34 @@ class Database {
     Engine& engine;
     bool done = false;
   };
+  template <class F>
+  static auto RunAndCommit(Transaction& tx, F& f) {
+    Db& db = tx.engine;
+    if constexpr (std::is_void_v<decltype(f(db))>) {
+      f(db);
+      tx.Commit();
+    } else {
+      auto result = f(db);
+      tx.Commit();
+      return result;
+    }
+  }
+  // A reader for the length of one Read, given back to the pool after it.
+  struct Lease {
+    explicit Lease(Database& owner) : owner(owner), reader(owner.TakeReader()) {}
+    ~Lease() { owner.GiveBack(std::move(reader)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Database& owner;
+    std::unique_ptr<Engine> reader;
+  };
+  std::unique_ptr<Engine> TakeReader();
+  void GiveBack(std::unique_ptr<Engine> reader);
 
   std::mutex mutex_;
   std::unique_ptr<Engine> engine_;
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<Engine>> readers_;  // idle ones
 };
 
 // The schema's migrations, in order, in the SQLite dialect (the PostgreSQL engine translates).

@@ -1,6 +1,7 @@
 // The SQLite engine: one file (or memory), one connection, BEGIN IMMEDIATE per request.
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include "db/Database.h"
 
@@ -37,7 +38,7 @@ class SqliteCursor final : public Cursor {
 class SqliteEngine final : public Engine {
  public:
   SqliteEngine(const std::string& path, const std::string& synchronous)
-      : db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
+      : path_(path), db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
     if (synchronous != "FULL" && synchronous != "NORMAL") throw std::invalid_argument("synchronous must be FULL or NORMAL");
     db_.setBusyTimeout(5000);
     db_.exec("PRAGMA foreign_keys = ON");
@@ -64,6 +65,15 @@ class SqliteEngine final : public Engine {
     }
   }
   int SchemaVersion() override { return db_.execAndGet("PRAGMA user_version").getInt(); }
+
+  // A file in WAL mode lets readers see the last commits while a write goes on; a private
+  // in-memory database is one connection's alone.
+  std::unique_ptr<Engine> OpenReader() override {
+    if (path_ == ":memory:" || path_.empty()) return nullptr;
+    return std::unique_ptr<Engine>(new SqliteEngine(path_, ReaderTag{}));
+  }
+  void BeginRead() override { db_.exec("BEGIN"); }
+  bool Idle() override { return sqlite3_get_autocommit(db_.getHandle()) != 0; }
   void Migrate(const std::vector<const char*>& migrations) override {
     for (int v = SchemaVersion(); v < static_cast<int>(migrations.size()); ++v) {
       Begin();
@@ -79,6 +89,14 @@ class SqliteEngine final : public Engine {
   }
 
  private:
+  struct ReaderTag {};
+  // Read-only, and used by one thread at a time, so without SQLite's own locking.
+  SqliteEngine(const std::string& path, ReaderTag)
+      : path_(path), db_(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX) {
+    db_.setBusyTimeout(5000);
+  }
+
+  const std::string path_;
   SQLite::Database db_;
 };
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "ServerKit.h"
 
@@ -161,6 +165,51 @@ TEST_F(Fixture, EntrySplitAndRefundInEitherOrder) {
     EXPECT_EQ(w["deposit"], 500) << room;
     EXPECT_EQ(w["bonus"], 50) << room;
   }
+  ExpectLedgerBalanced();
+}
+
+// Reads run on connections of their own beside the writer: each sees a movement whole or not at
+// all, and a read after an answered write sees it.
+TEST_F(Fixture, ReadsBesideMoneyWritesSeeWholeMovements) {
+  const std::string quick = Tournament("Carrom Quick");  // fee 10 from the deposit of 500
+  constexpr int kRounds = 40;
+  for (int i = 0; i < kRounds; ++i) s.Seat("room-side-" + std::to_string(i), quick, a);
+  std::atomic<bool> writing{true};
+  std::vector<std::string> odd;  // what a reader saw that no commit ever held
+  std::mutex oddMutex;
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      kit::Client mine(c.base());
+      do {
+        for (const char* path : {"/api/v1/players/profile", "/api/v1/players/tournaments"}) {
+          const Reply reply = mine.Get(path, a.token);
+          if (!reply.success()) {
+            std::lock_guard lock(oddMutex);
+            odd.push_back(std::string(path) + " failed: " + reply.body);
+            continue;
+          }
+          if (std::string(path).find("profile") == std::string::npos) continue;
+          const double deposit = reply.data()["deposit"].get<double>();
+          const double bonus = reply.data()["bonus"].get<double>();
+          if ((deposit != 500 && deposit != 490) || bonus != 50) {
+            std::lock_guard lock(oddMutex);
+            odd.push_back(reply.body);
+          }
+        }
+      } while (writing);
+    });
+  }
+  for (int i = 0; i < kRounds; ++i) {
+    const std::string room = "room-side-" + std::to_string(i);
+    EXPECT_TRUE(Debit(a, "10", room).success()) << room;
+    EXPECT_EQ(Wallet(a)["deposit"], 490) << "read right after the debit's answer";
+    EXPECT_TRUE(Refund(a, "10", room).success()) << room;
+  }
+  writing = false;
+  for (auto& t : readers) t.join();
+  EXPECT_TRUE(odd.empty()) << odd.size() << " odd reads, first: " << (odd.empty() ? "" : odd.front());
+  EXPECT_EQ(Wallet(a)["deposit"], 500);
   ExpectLedgerBalanced();
 }
 

@@ -55,6 +55,10 @@ struct Config {
   // (the client's start delay is 5 s, its match begins for the money 7 s after the wait): the one
   // left gets a computer opponent there.
   std::chrono::milliseconds shortRoomWindow{6000};
+  // Threads of the server's own, each running the connections dealt to it (no lock or queue
+  // shared between them, and a slow HTTP request never holds a relay); 0 runs the connections
+  // on the io_context the server is given.
+  int ioThreads = 0;
 };
 
 // A started room short of players, which a player hosted by the service may fill.
@@ -105,7 +109,8 @@ class Cluster;
 
 class RealtimeServer {
  public:
-  // The io_context may be run by any number of threads; each connection keeps to its strand.
+  // The io_context may be run by any number of threads; each connection keeps to its strand
+  // (on it, or on one of the server's own threads when `config.ioThreads` asks for them).
   // With a cluster (started here, stopped by Shutdown), the rooms are shared with the other
   // nodes of the deployment.
   RealtimeServer(boost::asio::io_context& ioc, Config config, Hooks hooks, std::shared_ptr<Cluster> cluster = nullptr);
@@ -131,14 +136,21 @@ class RealtimeServer {
   void Drain();
   // Seats this server's connections hold (0 once a drain may stop).
   int SeatsHeld() const;
+  // Shutdown, then the server's own threads (if any) get half a second to see the connections
+  // closed and are joined. Blocks; not from one of those threads.
+  void Stop();
 
   // Open connections (for tests and the service's status line).
   std::size_t ConnectionCount() const;
 
  private:
+  struct IoThreads;
+  boost::asio::io_context& NextContext();
+
   boost::asio::io_context& ioc_;
   std::shared_ptr<Hub> hub_;
   std::shared_ptr<Cluster> cluster_;
+  std::unique_ptr<IoThreads> own_;
 };
 
 }  // namespace realtime

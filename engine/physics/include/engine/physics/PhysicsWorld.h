@@ -82,6 +82,7 @@ class PhysicsWorld {
   bool InStep() const;
 
  private:
+  friend struct PhysicsWorldNative;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
