@@ -270,7 +270,9 @@ bool g_faults = false;
 std::vector<std::string> ServerCommand(const std::string& kind) {
   if (kind == "ours") {
     const char* threads = std::getenv("REALTIME_BENCH_THREADS");
-    return {REALTIME_HOST, "--port", "0", "--rate", "0", "--relay-bytes", "0", "--quiet", "--threads", "1",
+    // Another build of the host (an older one, say) for a before-and-after in one sitting.
+    const char* host = std::getenv("REALTIME_BENCH_HOST");
+    return {host ? host : REALTIME_HOST, "--port", "0", "--rate", "0", "--relay-bytes", "0", "--quiet", "--threads", "1",
             "--io-threads", threads ? threads : "4"};
   }
   if (kind == "echo") return {ECHO_SERVER, "6"};

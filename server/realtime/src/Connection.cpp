@@ -8,6 +8,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 
 #include "contract/Realtime.h"
+#include "realtime/RelayScan.h"
 
 namespace realtime {
 
@@ -62,7 +63,7 @@ bool IsServiceEvent(std::string_view ev) {
 Connection::Connection(std::shared_ptr<Hub> hub, net::ip::tcp::socket&& socket, std::shared_ptr<const void> hold)
     : hub_(std::move(hub)),
       hold_(std::move(hold)),
-      ws_(beast::tcp_stream(std::move(socket))),
+      ws_(std::move(socket)),
       pingTimer_(ws_.get_executor()),
       connectTimer_(ws_.get_executor()) {}
 
@@ -224,6 +225,8 @@ void Connection::RefuseBinary(const wire::Packet& packet) {
 }
 
 void Connection::OnSocketIo(std::string_view text) {
+  // Relays are nearly all the traffic; a plain one skips the tree.
+  if (state_ == State::Connected && OnPlainRelay(text)) return;
   auto packet = wire::ParsePacket(text, wire::kFromClient);
   if (!packet) {
     Fail("parse error");
@@ -396,35 +399,67 @@ Json Connection::OnLeave(const Json& payload) {
   return Ok();
 }
 
-Json Connection::OnSendToRoom(const Json& payload) {
-  auto room = IdMember(payload, rt::kRoom);
-  auto ev = IdMember(payload, rt::kEv);
-  if (!room || !ev) return Refused("bad request");
-  auto it = rooms_.find(*room);
-  if (it == rooms_.end()) return Refused("not in room");
-  if (IsServiceEvent(*ev)) {
-    hub_->Log("relay under a service event name refused: " + *ev);
-    return Refused("event name reserved");
+template <class MakeFrame, class Body>
+const char* Connection::Relay(std::string_view roomName, std::string_view ev, MakeFrame&& makeFrame, Body&& body) {
+  auto it = rooms_.find(roomName);
+  if (it == rooms_.end()) return "not in room";
+  if (IsServiceEvent(ev)) {
+    hub_->Log("relay under a service event name refused: " + std::string(ev));
+    return "event name reserved";
   }
-  auto data = payload.find(rt::kData);
-  const Json& body = data == payload.end() ? Json() : *data;
-  const Frame frame = Hub::MakeRes(*ev, body);
+  const Frame frame = makeFrame();
   if (frame->size() > hub_->config().maxRelayBytes) {
     hub_->Log("relay over the size limit refused");
-    return Refused("message too large");
+    return "message too large";
   }
   if (!RelayWithinRate(it->second, frame->size())) {
     if (!it->second.refusing) hub_->Log("relays refused: room byte rate over the limit");
     it->second.refusing = true;
-    return Refused("room byte rate over the limit");
+    return "room byte rate over the limit";
   }
   it->second.refusing = false;
   for (const auto& member : *it->second.room->RelayTargets()) {
     if (auto c = member.lock()) c->Deliver(frame);
   }
   hub_->RelayToNodes(*it->second.room, frame);
-  if (auto ear = it->second.room->Hosted()) (*ear)(*ev, body);
+  if (auto ear = it->second.room->Hosted()) (*ear)(std::string(ev), body());
+  return nullptr;
+}
+
+Json Connection::OnSendToRoom(const Json& payload) {
+  auto room = IdMember(payload, rt::kRoom);
+  auto ev = IdMember(payload, rt::kEv);
+  if (!room || !ev) return Refused("bad request");
+  auto data = payload.find(rt::kData);
+  const Json none;
+  const Json& body = data == payload.end() ? none : *data;
+  if (const char* why = Relay(*room, *ev, [&] { return Hub::MakeRes(*ev, body); }, [&]() -> const Json& { return body; })) {
+    return Refused(why);
+  }
   return Ok();
+}
+
+bool Connection::OnPlainRelay(std::string_view text) {
+  const auto parts = ScanSendToRoom(text);
+  if (!parts || parts->room.empty() || parts->room.size() > kMaxIdLength || parts->ev.empty() ||
+      parts->ev.size() > kMaxIdLength)
+    return false;
+  const char* why = Relay(
+      parts->room, parts->ev,
+      [&] {
+        // Plain strings need no escaping: the frame is the data's own bytes inside our envelope.
+        std::string out;
+        out.reserve(24 + parts->ev.size() + parts->data.size());
+        out += "42[\"res\",{\"ev\":\"";
+        out += parts->ev;
+        out += "\",\"data\":";
+        out += parts->data.empty() ? std::string_view("null") : parts->data;
+        out += "}]";
+        return std::make_shared<const std::string>(std::move(out));
+      },
+      [&] { return parts->data.empty() ? Json() : Json::parse(parts->data); });
+  if (why) Deliver(Hub::MakeRes(rt::kError, Json{{"event", rt::kSendToRoom}, {"error", why}}));
+  return true;
 }
 
 bool Connection::RelayWithinRate(Membership& member, std::size_t bytes) {

@@ -1,5 +1,5 @@
 // One Engine.IO session over WebSocket: handshake, heartbeat, Socket.IO packets, the room
-// protocol and limits. Every member runs on the connection's strand unless marked otherwise.
+// protocol and limits. Every member runs on the connection's executor unless marked otherwise.
 #pragma once
 
 #include <chrono>
@@ -13,11 +13,11 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "CoalescingSocket.h"
 #include "Hub.h"
 
 namespace realtime {
@@ -26,7 +26,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
  public:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
-  // The socket must already use a strand of its own as executor.
+  // The socket's executor must run one handler at a time (a strand, or a context of one thread).
   Connection(std::shared_ptr<Hub> hub, boost::asio::ip::tcp::socket&& socket, std::shared_ptr<const void> hold = nullptr);
   ~Connection();
 
@@ -55,6 +55,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   wire::Json OnGameStart(const wire::Json& payload);
   wire::Json OnLeave(const wire::Json& payload);
   wire::Json OnSendToRoom(const wire::Json& payload);
+  // A plain relay taken from the packet's text without a tree; false: not one, parse it whole.
+  bool OnPlainRelay(std::string_view text);
+  // Checks and sends a relay; nullptr when sent, else why it was refused.
+  template <class MakeFrame, class Body>
+  const char* Relay(std::string_view room, std::string_view ev, MakeFrame&& makeFrame, Body&& body);
   bool TokenAccepted(const std::string& userId, const wire::Json& payload);
 
   void ArmPing(std::chrono::milliseconds after);
@@ -79,7 +84,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<Hub> hub_;
   std::shared_ptr<const void> hold_;
   Request request_;
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::websocket::stream<CoalescingSocket> ws_;
   boost::beast::flat_buffer buffer_;
   boost::asio::steady_timer pingTimer_;
   boost::asio::steady_timer connectTimer_;
@@ -115,7 +120,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool refusing = false;  // one log line per run of refused relays
   };
   bool RelayWithinRate(Membership& member, std::size_t bytes);
-  std::map<std::string, Membership> rooms_;  // by room name
+  std::map<std::string, Membership, std::less<>> rooms_;  // by room name
 };
 
 }  // namespace realtime
