@@ -40,14 +40,15 @@ test: test-build
 	$(MAKE) --no-print-directory fuzz && \
 	echo "make test: fuzz build and runs took $$(( $$(date +%s) - s )) s"
 
-# libFuzzer targets only, built with clang, each run for FUZZ_SECONDS.
+# libFuzzer targets only, built with clang (batched and linked as the test build), each run for
+# FUZZ_SECONDS.
 FUZZ_SECONDS ?= 20
 # Line tables are all a finding's stack trace needs; coverage in every library, so each fuzzer
 # is guided by the code it reaches and not only by its entry file.
 FUZZ_OPT ?= -O2 -gline-tables-only -DNDEBUG -fsanitize=fuzzer-no-link
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_FUZZ=ON -DVANTRELO_BENCH=OFF \
-	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)"
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" $(TEST_BUILD_OPT)
 	cmake --build build/fuzz -j $(JOBS) --target vantrelo_fuzz
 	bash tests/fuzz/run build/fuzz $(FUZZ_SECONDS)
 
@@ -57,7 +58,7 @@ FUZZ_LONG_RUNS ?= 1000000
 FUZZ_LONG_JOBS ?= 2
 fuzz-long: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_FUZZ=ON -DVANTRELO_BENCH=OFF \
-	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)"
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" $(TEST_BUILD_OPT)
 	cmake --build build/fuzz -j $(FUZZ_LONG_JOBS) --target vantrelo_fuzz
 	FUZZ_RUNS=$(FUZZ_LONG_RUNS) bash tests/fuzz/run build/fuzz
 
