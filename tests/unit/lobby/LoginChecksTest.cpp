@@ -9,6 +9,7 @@
 #include "lobby/LobbyScreens.h"
 #include "lobby/LoginManager.h"
 #include "lobby/UiBinding.h"
+#include "PlayerInput.h"
 
 namespace lobby {
 namespace {
@@ -58,16 +59,8 @@ class LoginScreen : public ::testing::Test {
       app.Frame();
     }
   }
-  void Press(const char* path) {
-    auto* b = Part<engine::ui::Button>(root, path);
-    ASSERT_NE(b, nullptr) << path;
-    app.Call([b] { b->Press(); });
-  }
-  void Type(const char* path, const char* text) {
-    auto* f = Part<engine::ui::InputField>(root, path);
-    ASSERT_NE(f, nullptr) << path;
-    app.Call([f, text] { f->Type(text); });
-  }
+  void Press(const char* path) { testinput::Press(app, root, path); }
+  void Type(const char* path, const char* text) { testinput::Type(app, root, path, text); }
   void Show(const char* path) { root->Find(path)->SetActive(true); }
   std::string Shown(const char* path) { return GetText(root, path); }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Layout.h"
 #include "lobby/LoginManager.h"
 #include "lobby/UiBinding.h"
+#include "PlayerInput.h"
 #include "testsupport/LoopbackServer.h"
 #include "testsupport/PumpUntil.h"
 
@@ -101,16 +102,8 @@ class SignInAnswers {
   bool Until(const std::function<bool()>& done) {
     return testsupport::PumpUntil([&] { Frames(0.02); }, done, 10);
   }
-  void Press(const char* path) {
-    auto* b = Part<engine::ui::Button>(root, path);
-    ASSERT_NE(b, nullptr) << path;
-    app.Call([b] { b->Press(); });
-  }
-  void Type(const char* path, const char* text) {
-    auto* f = Part<engine::ui::InputField>(root, path);
-    ASSERT_NE(f, nullptr) << path;
-    app.Call([f, text] { f->Type(text); });
-  }
+  void Press(const char* path) { testinput::Press(app, root, path); }
+  void Type(const char* path, const char* text) { testinput::Type(app, root, path, text); }
 
   LoopbackServer server;
   engine::ManualClock clock;

@@ -162,8 +162,11 @@ TEST_F(LobbySettings, ChoosingHindiChangesEveryShownTextAtOnceAndSurvivesARestar
   again.app->LoadScene("Main");
   again.Frames(3);
   EXPECT_EQ(core::LocalizationManager::Instance->selectedLanguage, "English");
-  for (const auto& [path, text] : english)
-    if (again.Node(path) != nullptr) EXPECT_EQ(again.TextOf(path), text) << path << " after signing out";
+  for (const auto& [path, text] : english) {
+    if (again.Node(path) != nullptr) {
+      EXPECT_EQ(again.TextOf(path), text) << path << " after signing out";
+    }
+  }
 }
 
 TEST_F(LobbySettings, TheDialogSwitchesAndIsOnlyHiddenByItsBackButton) {
