@@ -297,7 +297,7 @@ void CarromScreen::MakeStriker(bool local, BodyId body) {
   obj->rect.anchoredPosition = {p.x, p.y};
   obj->CreateChild("ballClick");
   auto* animator = obj->AddComponent<OfflineStrikerAnimator>(*this, body, local);
-  auto* striker = obj->AddComponent<OfflineStriker>(*this, body, *animator);
+  auto* striker = obj->AddComponent<OfflineStriker>(*this, body);
   (local ? playerStrikerAnimator : opponentStrikerAnimator) = animator;
   (local ? myStriker : OppOfflineStriker) = striker;
 }
@@ -324,6 +324,33 @@ engine::physics::Subscription CarromScreen::ContactSound(BodyId body, std::strin
   return world_->OnContactBegin(body, [this, sound = std::move(sound), enabled](const engine::physics::Touch& t) {
     if (*enabled) PlayEffect(sound, std::min(t.relativeSpeed / 10.0f, 1.0f));
   });
+}
+
+// ---- StrikerHost ----
+
+void CarromScreen::ShotStarting(BodyId striker) {
+  gm_->stopTurnTimer = true;
+  gm_->isPlayerTurn = false;
+  gm_->timesUp = true;
+  (striker == playerStriker ? playerStrikerAnimator : opponentStrikerAnimator)->isMoving = true;
+}
+
+void CarromScreen::ShotReleased(BodyId /*striker*/, Vec2 velocity) {
+  socket_->SendCarromStrikeForce(velocity.x, velocity.y, 0.0f);
+  gm_->pucksInMovement = true;
+}
+
+void CarromScreen::Pocketed(BodyId body) {
+  if (world_->Tag(body) == "Player") {
+    gm_->GoaledColor({Color::STRIKER_COLOR, body});
+    return;
+  }
+  for (const Puck& p : gm_->pucks) {
+    if (p.gameObject == body) {
+      gm_->GoaledColor({p.puckcolor, body});
+      return;
+    }
+  }
 }
 
 // ---- CarromMatchPort ----

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "carrom/CarromScreen.h"
-#include "carrom/OfflineStrikerAnimator.h"
 #include "contract/NumberText.h"
 #include "engine/runtime/App.h"
 
@@ -27,15 +25,14 @@ std::string VecText(const Vec3& v) {
 }
 }  // namespace
 
-OfflineStriker::OfflineStriker(CarromScreen& screen, BodyId striker, OfflineStrikerAnimator& animator)
-    : ballRB(striker), screen_(screen), animator_(animator) {}
+OfflineStriker::OfflineStriker(StrikerHost& screen, BodyId striker) : ballRB(striker), screen_(screen) {}
 
 void OfflineStriker::Awake() {
   const auto colliders = screen_.World().Colliders(ballRB);
   ballClick = colliders.size() > 1 ? colliders[1] : 0;
-  shootingPowerX = screen_.Config().layout.shootingPowerX;
-  shootingPowerY = screen_.Config().layout.shootingPowerY;
-  audioEnabled = screen_.Config().audioEnabled;
+  shootingPowerX = screen_.Board().Layout().shootingPowerX;
+  shootingPowerY = screen_.Board().Layout().shootingPowerY;
+  audioEnabled = screen_.AudioEnabled();
   // Children: the touch area (made by the screen), the arrow, then the dot group.
   arrow = gameObject()->CreateChild("arrow");
   trajectoryDots = gameObject()->CreateChild("trajectoryDots");
@@ -63,7 +60,7 @@ void OfflineStriker::ResetTrajectoryDotPositions() {
 }
 
 void OfflineStriker::StrikerReset() {
-  screen_.Socket().SendCarromStrikeAngelOff();
+  screen_.AimOff();
   EnableOrDisableDots(false);
   arrow->SetActive(false);
   ResetTrajectoryDotPositions();
@@ -126,7 +123,7 @@ void OfflineStriker::Aim(Vec3 pullBack, bool send) {
     if (len != beforeValue) {
       beforeValue = len;
       if (send) {
-        screen_.Socket().SendCarromStrikeAngel(pullBack.x, pullBack.y, pullBack.z);
+        screen_.AimMoved(pullBack.x, pullBack.y, pullBack.z);
       } else {
         screen_.Log("Ball Finger Diff : " + VecText(pullBack));
       }
@@ -142,26 +139,20 @@ void OfflineStriker::Aim(Vec3 pullBack, bool send) {
 }
 
 void OfflineStriker::Shoot() {
-  OfflineGameManager& gm = screen_.Manager();
-  gm.stopTurnTimer = true;
-  gm.isPlayerTurn = false;
-  gm.timesUp = true;
+  screen_.ShotStarting(ballRB);
   EnableOrDisableDots(false);
   arrow->SetActive(false);
   ResetTrajectoryDotPositions();
-  animator_.isMoving = true;
   DisableBallTrigger();
   screen_.World().SetVelocity(ballRB, shotForce);
-  screen_.Socket().SendCarromStrikeForce(shotForce.x, shotForce.y, 0.0f);
+  screen_.ShotReleased(ballRB, shotForce);
   dataSent = true;
-  gm.pucksInMovement = true;
   screen_.World().SetKinematic(ballRB, false);
   ballIsClicked2 = false;
 }
 
 void OfflineStriker::FixedUpdate() {
   PhysicsWorld& world = screen_.World();
-  OfflineGameManager& gm = screen_.Manager();
   const engine::Input& input = app().input();
   const float dt = static_cast<float>(time().deltaTime);
 
@@ -200,8 +191,8 @@ void OfflineStriker::FixedUpdate() {
   ballPos = {p.x, p.y, 0.0f};
 
   const bool still = world.Velocity(ballRB) == Vec2{};
-  if (input.PrimaryHeld() && ballIsClicked && (still || grabWhileMoving) && canStrike && gm.isPlayerTurn &&
-      this != screen_.OppOfflineStriker) {
+  if (input.PrimaryHeld() && ballIsClicked && (still || grabWhileMoving) && canStrike && screen_.PlayerTurn() &&
+      !screen_.IsRemoteStriker(ballRB)) {
     ballIsClicked2 = true;
     idleTimer = idleTime;
     fingerPos = {touch.x, touch.y, 0.0f};
@@ -215,7 +206,7 @@ void OfflineStriker::FixedUpdate() {
   if (input.PrimaryUp() && ballIsClicked) {
     ballIsClicked2 = false;
     if (!DotsShowing()) return;
-    if (canStrike && gm.isPlayerTurn) Shoot();
+    if (canStrike && screen_.PlayerTurn()) Shoot();
   }
 }
 

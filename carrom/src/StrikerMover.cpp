@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "carrom/CarromScreen.h"
 #include "engine/runtime/App.h"
 
 namespace carrom {
@@ -15,7 +14,7 @@ namespace {
 Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 }  // namespace
 
-StrikerMover::StrikerMover(CarromScreen& screen, SliderTrack track)
+StrikerMover::StrikerMover(StrikerHost& screen, SliderTrack track)
     : leftEnd(track.leftEnd), rightEnd(track.rightEnd), strikerPosition{0.0f, track.strikerY}, screen_(screen) {}
 
 void StrikerMover::Awake() {
@@ -80,13 +79,13 @@ void StrikerMover::FixedUpdate() {
     if (isDragging && strikerCollider) world.SetEnabled(strikerCollider, false);
   }
 
-  if (input.PrimaryHeld() && isDragging && screen_.Manager().isPlayerTurn) {
+  if (input.PrimaryHeld() && isDragging && screen_.SliderFree()) {
     const float x = std::clamp(touch.x, leftEnd.x, rightEnd.x);
     const Vec2 handle{x, leftEnd.y};
     MoveHandle(handle);
     if ((handle - beforeVector).LengthSquared() >= 1e-10f) {
       beforeVector = handle;
-      screen_.Socket().SendCarromStrikeMove(x);
+      screen_.SliderMoved(x);
     }
     if (striker) screen_.Place(striker, {x, strikerPosition.y});
     if (!dragSoundPlaying && !(handle == lastMovement)) {

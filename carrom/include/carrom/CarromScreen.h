@@ -12,6 +12,7 @@
 #include "carrom/CarromMatchPort.h"
 #include "carrom/CarromSocketManager.h"
 #include "carrom/OfflineGameManager.h"
+#include "carrom/StrikerHost.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Node.h"
@@ -60,7 +61,7 @@ struct CarromScreenConfig {
 };
 
 // Lives on the screen's root object "Carrom". Runs the physics world from the app's fixed step.
-class CarromScreen : public engine::Behaviour, public CarromMatchPort {
+class CarromScreen : public engine::Behaviour, public CarromMatchPort, public StrikerHost {
  public:
   explicit CarromScreen(CarromScreenConfig config);
   ~CarromScreen() override;
@@ -72,18 +73,18 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   void OnDestroy() override;
 
   // Parts the screen's objects share.
-  PhysicsWorld& World() { return *world_; }
-  CarromBoard& Board() { return *board_; }
+  PhysicsWorld& World() override { return *world_; }
+  CarromBoard& Board() override { return *board_; }
   OfflineGameManager& Manager() { return *gm_; }
   CarromMenus& Menus() { return *menus_; }
   CarromSocketManager& Socket() { return *socket_; }
   const CarromScreenConfig& Config() const { return config_; }
-  engine::GameObject* ObjectOf(BodyId body) const;
-  void PlayEffect(const std::string& name, float volume = 1.0f);
+  engine::GameObject* ObjectOf(BodyId body) const override;
+  void PlayEffect(const std::string& name, float volume = 1.0f) override;
   // Plays `sound` on every contact begin of the body, louder for harder hits, while *enabled.
   engine::physics::Subscription ContactSound(BodyId body, std::string sound, const bool* enabled);
   // Moves a body and its object together.
-  void Place(BodyId body, Vec2 position);
+  void Place(BodyId body, Vec2 position) override;
   // Takes a piece off the board for good: its object and its body.
   void RemovePieceObject(BodyId body);
   // The local player's striker controllers, and the remote ones.
@@ -96,6 +97,19 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   StrikerMover* OpponentStriker = nullptr;
   BodyId playerStriker = 0;    // the bottom (local) striker
   BodyId opponentStriker = 0;  // the top (remote) striker
+
+  // StrikerHost: the turn and the messages of the match.
+  bool AudioEnabled() const override { return config_.audioEnabled; }
+  engine::ui::Color PocketTint() const override { return holeTint; }
+  bool SliderFree() const override { return gm_ && gm_->isPlayerTurn; }
+  bool PlayerTurn() const override { return gm_ && gm_->isPlayerTurn; }
+  bool IsRemoteStriker(BodyId striker) const override { return striker == opponentStriker; }
+  void SliderMoved(float x) override { socket_->SendCarromStrikeMove(x); }
+  void AimMoved(float x, float y, float z) override { socket_->SendCarromStrikeAngel(x, y, z); }
+  void AimOff() override { socket_->SendCarromStrikeAngelOff(); }
+  void ShotStarting(BodyId striker) override;
+  void ShotReleased(BodyId striker, Vec2 velocity) override;
+  void Pocketed(BodyId body) override;
 
   // CarromMatchPort.
   float Time() const override;
@@ -157,7 +171,7 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort {
   int winShownCount = 0;
 
   // The picture tint of a piece's or striker's object.
-  void SetTint(BodyId body, engine::ui::Color tint);
+  void SetTint(BodyId body, engine::ui::Color tint) override;
   engine::ui::Color TintOf(BodyId body) const;
 
  private:

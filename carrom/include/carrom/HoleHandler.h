@@ -2,16 +2,15 @@
 #pragma once
 
 #include "carrom/CarromBoard.h"
+#include "carrom/StrikerHost.h"
 #include "engine/ui/Node.h"
 #include "engine/runtime/Behaviour.h"
 
 namespace carrom {
 
-class CarromScreen;
-
 class HoleHandler : public engine::Behaviour {
  public:
-  HoleHandler(CarromScreen& screen, BoardPocket pocket);
+  HoleHandler(StrikerHost& screen, BoardPocket pocket);
 
   engine::ui::Color delected{0.35f, 0.35f, 0.35f, 1.0f};
   Vec2 center;  // drop point
@@ -21,7 +20,7 @@ class HoleHandler : public engine::Behaviour {
   void Caught(BodyId body);
 
  private:
-  CarromScreen& screen_;
+  StrikerHost& screen_;
   BoardPocket pocket_;
 };
 

@@ -4,19 +4,17 @@
 #include <vector>
 
 #include "carrom/CarromBoard.h"
-#include "carrom/CarromSocketManager.h"
+#include "carrom/CarromSocketManager.h"  // Vec3
+#include "carrom/StrikerHost.h"
 #include "engine/ui/Node.h"
 #include "engine/physics/Subscription.h"
 #include "engine/runtime/Behaviour.h"
 
 namespace carrom {
 
-class CarromScreen;
-class OfflineStrikerAnimator;
-
 class OfflineStriker : public engine::Behaviour {
  public:
-  OfflineStriker(CarromScreen& screen, BodyId striker, OfflineStrikerAnimator& animator);
+  OfflineStriker(StrikerHost& screen, BodyId striker);
 
   bool changeSpriteAfterStart = false;
   float initialDotSize = 0.3f;
@@ -72,8 +70,7 @@ class OfflineStriker : public engine::Behaviour {
   void Shoot();
   int DotIndex(const engine::GameObject* dot) const;
 
-  CarromScreen& screen_;
-  OfflineStrikerAnimator& animator_;
+  StrikerHost& screen_;
   engine::physics::Subscription overlapSub_;
   bool overlapSeen_ = false;
   bool overlapping_ = false;

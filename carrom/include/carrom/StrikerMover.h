@@ -4,19 +4,18 @@
 #include <string>
 
 #include "carrom/CarromBoard.h"
+#include "carrom/StrikerHost.h"
 #include "engine/ui/Node.h"
 #include "engine/runtime/Behaviour.h"
 
 namespace carrom {
-
-class CarromScreen;
 
 class StrikerMover : public engine::Behaviour {
  public:
   static constexpr int MOVE_STRIKER = 101;
   static constexpr float InterpolationFactor = 10.0f;
 
-  StrikerMover(CarromScreen& screen, SliderTrack track);
+  StrikerMover(StrikerHost& screen, SliderTrack track);
 
   Vec2 leftEnd;
   Vec2 rightEnd;
@@ -51,7 +50,7 @@ class StrikerMover : public engine::Behaviour {
 
  private:
   void MoveHandle(Vec2 p);
-  CarromScreen& screen_;
+  StrikerHost& screen_;
 };
 
 }  // namespace carrom

@@ -17,7 +17,6 @@ namespace carrom {
 
 namespace {
 
-const std::string kRoot = "Carrom";
 constexpr float kPieceScale = 0.45f;   // a piece on the board
 constexpr float kStrikerScale = 0.4f;  // a striker on its base line
 
@@ -59,12 +58,14 @@ float CarromCameraHalfHeight(float aspect) {
   return aspect < 0.5f ? 6.0f : 5.0f;
 }
 
-CarromBoardModel::CarromBoardModel(CarromLayout layout, std::function<int()> strikerSkin, float boardPictureHalf)
+CarromBoardModel::CarromBoardModel(CarromLayout layout, std::function<int()> strikerSkin, float boardPictureHalf,
+                                   std::string rootName)
     : layout_(std::move(layout)),
       skin_(std::move(strikerSkin)),
-      boardPictureHalf_(boardPictureHalf > 0 ? boardPictureHalf : BoardPictureHalf()) {}
+      boardPictureHalf_(boardPictureHalf > 0 ? boardPictureHalf : BoardPictureHalf()),
+      root_(std::move(rootName)) {}
 
-const std::string& CarromBoardModel::RootName() const { return kRoot; }
+const std::string& CarromBoardModel::RootName() const { return root_; }
 
 float CarromBoardModel::CameraHalfHeight(float aspect) const { return CarromCameraHalfHeight(aspect); }
 
@@ -133,7 +134,7 @@ bool CarromBoardModel::Read(const engine::App& app, render::BoardState& out) con
 }
 
 bool CarromBoardModel::ReadBoard(const engine::App& app, CarromBoardState& state) const {
-  const engine::GameObject* root = app.FindRoot(kRoot);
+  const engine::GameObject* root = app.FindRoot(root_);
   if (root == nullptr) return false;
   // Filled in place: the vectors keep their room from frame to frame.
   state.pieces.clear();

@@ -50,8 +50,10 @@ class CarromBoardModel final : public render::BoardModel {
  public:
   // `strikerSkin` gives the chosen striker picture (the "striker" preference); may be empty.
   // `boardPictureHalf`: half the board picture's side in world units (its picture's
-  // "halfExtent"); 0 reads it from the asset folder.
-  explicit CarromBoardModel(CarromLayout layout, std::function<int()> strikerSkin = {}, float boardPictureHalf = 0);
+  // "halfExtent"); 0 reads it from the asset folder. `rootName`: the screen root whose objects
+  // are the board (a single-player screen on the same board names its own).
+  explicit CarromBoardModel(CarromLayout layout, std::function<int()> strikerSkin = {}, float boardPictureHalf = 0,
+                            std::string rootName = "Carrom");
 
   const std::string& RootName() const override;
   // The pictures: board with its shadow, slider, guide, pieces and strikers, arrow, strength.
@@ -65,6 +67,7 @@ class CarromBoardModel final : public render::BoardModel {
   CarromLayout layout_;
   std::function<int()> skin_;
   float boardPictureHalf_;
+  std::string root_;
   mutable CarromBoardState board_;  // refilled every frame (keeps its room)
   mutable std::string skinName_;    // the striker picture's name of the last Read
 };
