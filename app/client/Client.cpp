@@ -25,6 +25,7 @@
 #include "carrom/CarromCoreWiring.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
+#include "carrom/MasterStrikeManager.h"
 #include "realtime/TestSocketIO.h"
 #include "rewards/RewardPanels.h"
 #include "snake/SnakeRealtime.h"
@@ -220,6 +221,15 @@ void Client::RegisterScreens() {
     engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
     if (match != nullptr) match->winScreenObj = result;
   });
+  // Master Strike, from its lobby tile: the board's objects under its panels; offline.
+  app_->RegisterScene(carrom::kMasterStrikeScreen, [this](engine::App& app) {
+    core::CreateCoreObjects(app, MakeCoreServices());
+    carrom::CarromLayout layout;
+    carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
+    carrom::MasterStrikeConfig config = carrom::MasterStrikeConfigFromCore(std::move(layout));
+    config.picture = [this](const std::string& name) { return sprites_.Get(name); };
+    carrom::CreateMasterStrikeScreen(app, layouts_, std::move(config));
+  });
   // Snakes and ladders: its board, tokens, die and rings are objects of the screen's own tree.
   app_->RegisterScene("Snake", [this](engine::App& app) {
     core::CreateCoreObjects(app, MakeCoreServices());
@@ -242,6 +252,8 @@ bool Client::OpenWindow() {
   carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), layout);
   window_->AddBoard(std::make_unique<carrom::CarromBoardModel>(
       layout, [this] { return store_->GetInt("striker", 0); }));
+  window_->AddBoard(std::make_unique<carrom::CarromBoardModel>(
+      layout, [this] { return store_->GetInt("striker", 0); }, 0.0f, carrom::kMasterStrikeScreen));
   return true;
 }
 

@@ -69,4 +69,26 @@ CarromScreenConfig CarromConfigFromCore(CarromLayout layout, float playTimeMinut
   return cfg;
 }
 
+MasterStrikeConfig MasterStrikeConfigFromCore(CarromLayout layout) {
+  MasterStrikeConfig cfg;
+  cfg.layout = std::move(layout);
+  if (LevelManager::Instance) cfg.levels = LevelsOf(*LevelManager::Instance);
+  if (core::DataManager* dm = core::DataManager::Instance) {
+    cfg.prefs = &dm->prefs();
+    cfg.audioEnabled = dm->prefs().GetInt("audio", 1) == 1;
+    cfg.strikerIndex = dm->prefs().GetInt("striker", 0);
+  }
+  cfg.playSound = [](const std::string& name, float) {
+    if (core::AudioManager::instance) core::AudioManager::instance->PlaySound(name);
+  };
+  cfg.stopSound = [](const std::string& name) {
+    if (core::AudioManager::instance) core::AudioManager::instance->StopSound(name);
+  };
+  cfg.buttonClick = [] {
+    if (core::SoundManager::Instance) core::SoundManager::Instance->ButtonClick();
+  };
+  cfg.log = [](const std::string& line) { engine::Log().Write(line); };
+  return cfg;
+}
+
 }  // namespace carrom

@@ -295,6 +295,11 @@ void MainMenuManager::BottomMenuButtons(const std::string& tab) {
 
 void MainMenuManager::GameButtonClick(const std::string& gameType) {
   ButtonClick();
+  // The Master Strike tile opens its single-player screen; it has no tournaments.
+  if (gameType == "MasterStrike") {
+    app().LoadScene(gameType);
+    return;
+  }
   if (Data()) Data()->gameType = gameType;
   OpenSecondTournament();
 }

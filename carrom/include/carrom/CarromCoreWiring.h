@@ -5,6 +5,7 @@
 #include <string>
 
 #include "carrom/CarromScreen.h"
+#include "carrom/MasterStrikeManager.h"
 
 namespace carrom {
 
@@ -13,5 +14,9 @@ namespace carrom {
 // the real-time channel and are read through roomId and relay at the moment of sending.
 CarromScreenConfig CarromConfigFromCore(CarromLayout layout, float playTimeMinutes,
                                         std::function<std::string()> roomId, CarromSocketManager::Relay relay);
+
+// The Master Strike screen's settings: LevelManager's strikes and rewards, DataManager's
+// preference store ("striker", "audio" and the screen's own keys), the click and effect sounds.
+MasterStrikeConfig MasterStrikeConfigFromCore(CarromLayout layout);
 
 }  // namespace carrom

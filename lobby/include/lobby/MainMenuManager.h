@@ -90,6 +90,7 @@ class MainMenuManager : public engine::Behaviour {
   void AllPanelOff();
   void BottomButtonClick(const std::string& tab);
   void BottomMenuButtons(const std::string& tab);
+  // A game tile: its tournaments; the "MasterStrike" tile loads that screen instead.
   void GameButtonClick(const std::string& gameType);
   void UpdateAccountBalance();
   void ManageRecent();

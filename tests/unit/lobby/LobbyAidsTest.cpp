@@ -78,6 +78,17 @@ class LobbyMain : public ::testing::Test, public Headless {
   MainMenuManager* lobby = nullptr;
 };
 
+TEST_F(LobbyMain, TheMasterStrikeTileOpensItsScreenInsteadOfATournamentList) {
+  app.RegisterScene("MasterStrike", [](engine::App& a) { a.CreateObject("MasterStrike"); });
+  core::DataManager::Instance->gameType = "Carrom";
+  auto* tile = Part<engine::ui::Button>(root, "homeView/GameButtonClick/MasterStrike");
+  ASSERT_NE(tile, nullptr);
+  Call([tile] { tile->Press(); });
+  EXPECT_EQ(app.sceneName(), "MasterStrike");
+  ASSERT_NE(core::DataManager::Instance, nullptr);
+  EXPECT_EQ(core::DataManager::Instance->gameType, "Carrom") << "the entered game stays the last tournament game";
+}
+
 TEST_F(LobbyMain, RulesPagesStepAndStopAtTheEnds) {
   auto* pages = root->Find("ruleScreenObj/ruleSubScreenObj");
   ASSERT_NE(pages, nullptr);

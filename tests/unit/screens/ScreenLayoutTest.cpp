@@ -15,6 +15,7 @@
 #include "boardgames/MatchWinManager.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
+#include "carrom/MasterStrikeManager.h"
 #include "core/CoreObjects.h"
 #include "core/BuildContent.h"
 #include "core/DataManager.h"
@@ -337,6 +338,13 @@ struct Screens {
       render::CreateOverlayUnder(*result, layouts, "CarromCurtain", "Carrom");
       carrom::CreateCarromScreen(a, std::move(config));
     });
+    app->RegisterScene(carrom::kMasterStrikeScreen, [this](engine::App& a) {
+      core::CreateCoreObjects(a, Core());
+      carrom::MasterStrikeConfig config;
+      carrom::LoadCarromLayout(carrom::DefaultCarromLayoutPath(), config.layout);
+      config.prefs = &prefs;
+      carrom::CreateMasterStrikeScreen(a, layouts, std::move(config));
+    });
   }
   ~Screens() { app.reset(); }
   core::CoreServices Core() { return {&prefs, nullptr, &audio, nullptr, engine::ui::AssetDir(), &layouts, {}}; }
@@ -356,7 +364,8 @@ struct Screens {
       const int w = portrait ? s.shortSide : s.longSide, h = portrait ? s.longSide : s.shortSide;
       std::vector<UiItem> items;
       for (const auto& root : app->roots()) {
-        if (root->name() == "Carrom") continue;  // drawn by the board view in world units
+        // Drawn by the board view in world units.
+        if (root->name() == "Carrom" || root->name() == carrom::kMasterStrikeScreen) continue;
         render::LayoutRoot(*root, w, h, items);
       }
       for (auto& f : Faults(items, w, h, asSeen, panel)) all.push_back(view + " at " + s.name + ": " + f);
@@ -489,7 +498,7 @@ TEST_P(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
     bool portrait;
   };
   for (const Expect& e : {Expect{"Studio", true}, Expect{"Splash", true}, Expect{"Login", true},
-                          Expect{"Main", true}, Expect{"Carrom", true}}) {
+                          Expect{"Main", true}, Expect{"Carrom", true}, Expect{"MasterStrike", true}}) {
     s.app->LoadScene(e.screen);
     s.Frames(3);
     ASSERT_EQ(s.app->sceneName(), e.screen);
@@ -736,6 +745,35 @@ TEST_P(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       menu->HideTransactionProcessingPanel();
       menu->BottomMenuButtons("Home");
       s.Frames(1);
+    }
+    if (std::string(e.screen) == carrom::kMasterStrikeScreen) {
+      // Every panel with the longest texts the screen writes into it.
+      const std::string hud = carrom::kMasterStrikeHud;
+      auto set = [&](const std::string& path, const char* text) {
+        if (auto* n = s.app->Find(hud + "/" + path)) n->GetComponent<engine::ui::Text>()->text = text;
+      };
+      for (const char* panel : {"helpPanel", "infoPanel", "earlyAccessPanel", "buyChancePanel"}) {
+        set(std::string(panel) + "/maxCoinsText", "50000");
+        set(std::string(panel) + "/maxGemsText", "250");
+        set(std::string(panel) + "/minCoinsText", "30000");
+      }
+      set("helpPanel/helpMessage", "Plot all coins using 3 strike");
+      set("timerPanel/timerText", "23h 59m 59s");
+      set("rewardPanel/rewardMessage", "You have earned 50000 coins");
+      s.CheckPanels("MasterStrike/panels", hud, faults);
+      // Playing: the markers, the information panel and the buttons its closed panels leave.
+      auto view = [&](const char* name, std::initializer_list<const char*> shown) {
+        for (const char* panel : {"helpPanel", "timerPanel", "infoPanel", "OpenChancePanel", "OpenEarlyAccessPanel",
+                                  "earlyAccessPanel", "buyChancePanel", "rewardPanel", "chanceExtras"})
+          s.app->Find(hud + "/" + panel)->SetActive(false);
+        for (const char* panel : shown) s.app->Find(hud + "/" + panel)->SetActive(true);
+        for (auto& f : s.Check(std::string("MasterStrike/") + name)) faults.push_back(f);
+      };
+      // As a player sees them together: waiting, playing (with the early-access markers), done.
+      view("waiting", {"timerPanel", "earlyAccessPanel"});
+      view("waiting, panel closed", {"timerPanel", "OpenEarlyAccessPanel"});
+      view("playing", {"infoPanel", "chanceExtras"});
+      view("reward", {"OpenChancePanel", "rewardPanel"});
     }
     if (std::string(e.screen) == "Carrom") {
       engine::GameObject* result = s.app->Find("MatchWinManager");
