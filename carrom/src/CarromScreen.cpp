@@ -320,12 +320,6 @@ void CarromScreen::PlayEffect(const std::string& name, float volume) {
   if (config_.playSound) config_.playSound(name, volume);
 }
 
-engine::physics::Subscription CarromScreen::ContactSound(BodyId body, std::string sound, const bool* enabled) {
-  return world_->OnContactBegin(body, [this, sound = std::move(sound), enabled](const engine::physics::Touch& t) {
-    if (*enabled) PlayEffect(sound, std::min(t.relativeSpeed / 10.0f, 1.0f));
-  });
-}
-
 // ---- StrikerHost ----
 
 void CarromScreen::ShotStarting(BodyId striker) {

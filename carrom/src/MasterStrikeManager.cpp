@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "carrom/BoardEdge.h"
 #include "carrom/HoleHandler.h"
 #include "carrom/LevelManager.h"
 #include "carrom/MasterStrikeStrikerAnimator.h"
@@ -155,6 +156,8 @@ void MasterStrikeManager::Start() {
     for (HoleHandler* h : holes_)
       if (h->Pocket().body == pocket.body) h->Caught(body);
   });
+  for (std::size_t i = 0; i < board_->Cushions().size(); ++i)
+    gameObject()->CreateChild("BoardEdge (" + std::to_string(i) + ")")->AddComponent<BoardEdge>(*this, board_->Cushions()[i]);
   // 3. The slider bound to the striker, which shows the chosen picture, as every marker does.
   MakeStriker();
   MakeSlider();
@@ -240,6 +243,7 @@ void MasterStrikeManager::MakePieces() {
     obj->rect.anchoredPosition = {at.x, at.y};
     obj->AddComponent<engine::ui::Image>();
     objects_[piece.body] = obj;
+    pieceSounds_.push_back(ContactSound(piece.body, "puck_hit", &config_.audioEnabled));
     pucks.push_back(piece.body);
     ++pieces_;
   }

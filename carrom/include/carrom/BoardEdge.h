@@ -2,21 +2,20 @@
 #pragma once
 
 #include "carrom/CarromBoard.h"
+#include "carrom/StrikerHost.h"
 #include "engine/physics/Subscription.h"
 #include "engine/runtime/Behaviour.h"
 
 namespace carrom {
 
-class CarromScreen;
-
 class BoardEdge : public engine::Behaviour {
  public:
-  BoardEdge(CarromScreen& screen, BodyId edge);
+  BoardEdge(StrikerHost& screen, BodyId edge);
   bool audioEnabled = true;
   void Awake() override;
 
  private:
-  CarromScreen& screen_;
+  StrikerHost& screen_;
   BodyId edge_;
   engine::physics::Subscription contactSub_;
 };

@@ -81,8 +81,6 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort, public St
   const CarromScreenConfig& Config() const { return config_; }
   engine::GameObject* ObjectOf(BodyId body) const override;
   void PlayEffect(const std::string& name, float volume = 1.0f) override;
-  // Plays `sound` on every contact begin of the body, louder for harder hits, while *enabled.
-  engine::physics::Subscription ContactSound(BodyId body, std::string sound, const bool* enabled);
   // Moves a body and its object together.
   void Place(BodyId body, Vec2 position) override;
   // Takes a piece off the board for good: its object and its body.

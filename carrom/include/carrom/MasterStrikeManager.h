@@ -204,6 +204,7 @@ class MasterStrikeManager : public engine::Behaviour, public StrikerHost {
   std::map<BodyId, engine::GameObject*> objects_;
   std::vector<BodyId> counted_;  // pieces already counted in goaled
   int pieces_ = 0;               // pieces placed at the start
+  std::vector<engine::physics::Subscription> pieceSounds_;
   engine::GameObject* hud_ = nullptr;
   std::uint64_t drawState_ = 0;
 };

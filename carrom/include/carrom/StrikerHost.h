@@ -5,6 +5,7 @@
 #include <string>
 
 #include "carrom/CarromBoard.h"
+#include "engine/physics/Subscription.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Image.h"
 
@@ -28,6 +29,9 @@ class StrikerHost {
   virtual void Log(const std::string& line) = 0;
   // The colour a pocketed body takes.
   virtual engine::ui::Color PocketTint() const = 0;
+  // Plays `sound` on every contact begin of the body, louder for harder hits, while *enabled
+  // (which must outlive the subscription).
+  engine::physics::Subscription ContactSound(BodyId body, std::string sound, const bool* enabled);
 
   // The local player may drag the slider / aim and shoot now.
   virtual bool SliderFree() const = 0;
