@@ -187,6 +187,9 @@ TEST(MasterStrike, ThreeStrikesPocketingEveryPieceEndWithTheThreePieceRewardOfTh
     }
   }
   EXPECT_TRUE(m.pucks.empty()) << "pocketed pieces leave the board";
+  EXPECT_GE(c.Sounded("striker_hit"), 3);
+  EXPECT_GE(c.Sounded("puck_hit"), 3) << "each strike meets its piece";
+  EXPECT_GE(c.Sounded("pocket"), 3);
   EXPECT_TRUE(c.Logged("Master Striker 3"));
   EXPECT_EQ(m.reward, (Reward{1, 0, 7500}));
   EXPECT_TRUE(c.Shown("rewardPanel"));
@@ -302,6 +305,8 @@ TEST(MasterStrike, ThreeMissesShowNoRewardAndRecordNone) {
   EXPECT_EQ(c.prefs->GetInt(kMasterStrikePocketedKey, -1), 0);
   EXPECT_EQ(c.prefs->GetInt(kMasterStrikeRewardAmountKey, -1), 0);
   EXPECT_EQ(m.pucks.size(), 3u);
+  EXPECT_GE(c.Sounded("board_hit"), 3) << "the misses run into the cushions";
+  EXPECT_EQ(c.Sounded("pocket"), 0);
 }
 
 TEST(MasterStrike, TheFreeAttemptIsRefusedWithin24HoursAndOfferedAfterThem) {
