@@ -40,7 +40,7 @@ void CarromScreen::Start() {
   app().screen().orientation = engine::Orientation::Portrait;
   world_ = std::make_unique<PhysicsWorld>(engine::physics::WorldDef{});
   board_ = std::make_unique<CarromBoard>(*world_, config_.layout);
-  socket_ = std::make_unique<CarromSocketManager>(config_.relay, config_.sender);
+  socket_ = std::make_unique<CarromSocketManager>(config_.relay, config_.sender, config_.roomInstance);
   gm_ = std::make_unique<OfflineGameManager>(*this, *socket_);
   gm_->turnTime = config_.turnTime;
   gm_->SetWinScore((static_cast<int>(config_.layout.puckPositions.size()) - 1) / 2);

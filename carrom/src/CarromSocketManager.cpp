@@ -29,9 +29,9 @@ ordered_json VecJson(const Vec3& v) {
 
 CarromSocketManager* CarromSocketManager::Instance = nullptr;
 
-CarromSocketManager::CarromSocketManager(Relay relay, SenderSource sender)
+CarromSocketManager::CarromSocketManager(Relay relay, SenderSource sender, bool roomInstance)
     : relay_(std::move(relay)), sender_(std::move(sender)) {
-  if (!Instance) Instance = this;
+  if (roomInstance && !Instance) Instance = this;
 }
 
 CarromSocketManager::~CarromSocketManager() {

@@ -38,6 +38,8 @@ struct CarromScreenConfig {
   std::string playerPicture, opponentPicture;
   // The other seat is a computer player: its name carries this label (in the player's language).
   bool opponentIsComputer = false;
+  // The room client's carrom messages reach this screen (false for a board the service plays).
+  bool roomInstance = true;
   std::string computerLabel = "Computer";
   std::function<void(const std::string& address, engine::ui::Image* slot)> loadPlayerPicture;
   std::function<void(const std::string& address, engine::ui::Image* slot)> loadOpponentPicture;

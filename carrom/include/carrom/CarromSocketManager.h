@@ -33,7 +33,10 @@ class CarromSocketManager {
   using Relay = std::function<void(const std::string& ev, const nlohmann::ordered_json& data)>;
   using SenderSource = std::function<CarromSender()>;
 
-  CarromSocketManager(Relay relay, SenderSource sender);
+  // roomInstance: this manager is the one the room client's carrom messages reach (Instance).
+  // A board the service plays for a computer seat has its own feed and must never take it: it
+  // may share a process, and its threads, with a phone's screen.
+  CarromSocketManager(Relay relay, SenderSource sender, bool roomInstance = true);
   ~CarromSocketManager();
   CarromSocketManager(const CarromSocketManager&) = delete;
   CarromSocketManager& operator=(const CarromSocketManager&) = delete;

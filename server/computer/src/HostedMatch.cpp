@@ -51,6 +51,7 @@ void HostedMatch::Open(int boardSeat, std::chrono::steady_clock::time_point now)
   config.playerNo = boardSeat;
   config.playTimeMinutes = def_.minutes > 0 ? def_.minutes : 5.0f;
   config.audioEnabled = false;
+  config.roomInstance = false;  // fed by the room directly; a phone's screen may share the process
   config.relay = [this](const std::string& ev, const nlohmann::ordered_json& data) {
     if (say_) say_(ev, data);
     lines_.OnSent(ev, screen_);

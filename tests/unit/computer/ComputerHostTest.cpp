@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "carrom/CarromSocketManager.h"
 #include "computer/ComputerHost.h"
 
 namespace {
@@ -154,6 +155,9 @@ TEST(ComputerHost, ASilentClientLeavesTheFirstTurnToTheComputerAndItsLeavingIsAW
     for (const auto& [ev, data] : rec.said) EXPECT_EQ(data["PlayerNo"], 1) << ev;
     EXPECT_EQ(rec.said.front().first, "CarromStrikeAngelOff") << "its turn starts with the aim cleared";
   }
+  // A phone's screen in the same process routes the room's carrom messages through Instance: the
+  // service's board must not be found there (it crashed a phone that had just left its match).
+  EXPECT_EQ(carrom::CarromSocketManager::Instance, nullptr);
   ear("leave", ordered_json{{"room", "room_test"}, {"userId", "someone"}, {"users", ordered_json::array()}});
   ASSERT_TRUE(rec.Until([&] { return !rec.results.empty(); }, 5));
   EXPECT_TRUE(rec.results[0].otherLeft);
