@@ -15,6 +15,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "CoalescingSocket.h"
+
 namespace {
 
 namespace net = boost::asio;
@@ -22,12 +24,14 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 
+// Reads with the WebSocket layer and writes through the same gathering socket as our relay, so
+// the echo costs the load client's peer as little as a server can.
 class EchoSession : public std::enable_shared_from_this<EchoSession> {
  public:
-  using Socket = net::basic_stream_socket<tcp, net::io_context::executor_type>;
+  using Socket = net::ip::tcp::socket;
   explicit EchoSession(Socket socket) : ws_(std::move(socket)) {}
   void Start() {
-    ws_.next_layer().set_option(tcp::no_delay(true));
+    ws_.next_layer().socket().set_option(tcp::no_delay(true));
     ws_.async_accept([self = shared_from_this()](beast::error_code ec) {
       if (!ec) self->Read();
     });
@@ -36,23 +40,21 @@ class EchoSession : public std::enable_shared_from_this<EchoSession> {
  private:
   void Read() {
     ws_.async_read(in_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return;
-      self->ws_.text(self->ws_.got_text());
-      self->ws_.async_write(self->in_.data(), [self](beast::error_code wec, std::size_t) {
-        if (wec) return;
-        self->in_.consume(self->in_.size());
-        self->Read();
-      });
+      if (ec || self->ws_.next_layer().Unsent() > (1u << 20)) return;
+      const auto data = self->in_.data();
+      self->ws_.next_layer().AppendText(std::string_view(static_cast<const char*>(data.data()), data.size()));
+      self->in_.consume(self->in_.size());
+      self->Read();
     });
   }
-  websocket::stream<Socket> ws_;
+  websocket::stream<realtime::CoalescingSocket> ws_;
   beast::flat_buffer in_;
 };
 
 // One io_context per thread, connections dealt out in turn: no lock shared between threads.
 void AcceptEcho(std::vector<std::unique_ptr<net::io_context>>& iocs, tcp::acceptor& acceptor, std::size_t next) {
   auto& target = *iocs[next % iocs.size()];
-  acceptor.async_accept(target, [&iocs, &acceptor, next](beast::error_code ec, EchoSession::Socket socket) {
+  acceptor.async_accept(target, [&iocs, &acceptor, next](beast::error_code ec, tcp::socket socket) {
     if (ec) return;
     std::make_shared<EchoSession>(std::move(socket))->Start();
     AcceptEcho(iocs, acceptor, next + 1);

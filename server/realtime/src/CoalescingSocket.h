@@ -1,13 +1,15 @@
-// The socket under a connection's WebSocket layer. Writes are gathered: each frame the layer
-// writes is copied into a buffer and reported done at once, and whatever gathered while one
-// send was on the wire goes out in the next single send. A relay to a busy peer then costs
-// one system call for many frames instead of one each. Past kHeld bytes gathered, the layer's
-// write waits for the send, so a slow reader still backs the connection's own queue up.
-// Everything runs on the socket's executor (the connection's strand).
+// The socket under a connection's WebSocket layer, and the one road every byte takes to it.
+// The connection's own data frames are framed here and gathered, never passing through the
+// layer's per-message machinery; the layer's own writes (its handshake answer, pongs, the close)
+// are gathered in the same buffer, each whole, so nothing interleaves. Whatever gathered while
+// one send was on the wire goes out in the next single send: a relay to a busy peer costs one
+// system call for many frames. Everything runs on the socket's executor.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <boost/asio/buffer.hpp>
@@ -43,6 +45,11 @@ class CoalescingSocket {
         [state = state_](auto handler, const Buffers& b) { state->Write(b, std::move(handler)); }, token, buffers);
   }
 
+  // One unmasked, unfragmented text frame of ours, after everything written so far.
+  void AppendText(std::string_view payload) { state_->AppendText(payload); }
+  // Bytes gathered or on the wire: what a slow reader has not taken yet.
+  std::size_t Unsent() const { return state_->gathering.size() + state_->onWire.size(); }
+
   // Runs `then` once everything gathered is sent (or the socket failed).
   template <class F>
   void AfterSent(F&& then) {
@@ -75,17 +82,38 @@ class CoalescingSocket {
       const std::size_t at = gathering.size();
       gathering.resize(at + n);
       boost::asio::buffer_copy(boost::asio::buffer(gathering.data() + at, n), buffers);
-      if (!sending && !flushPosted) {
-        flushPosted = true;
-        // After the handlers already queued, so the frames they write go in the same send.
-        boost::asio::post(socket.get_executor(), [self = shared_from_this()] { self->Flush(); });
-      }
+      Gathered();
       if (gathering.size() <= kHeld) {
         boost::asio::post(socket.get_executor(), boost::beast::bind_handler(std::move(handler), boost::beast::error_code(), n));
         return;
       }
       auto bound = [h = std::move(handler), n](boost::beast::error_code ec) mutable { h(ec, ec ? 0 : n); };
       waiting.reset(new PendingOf<decltype(bound)>(std::move(bound)));
+    }
+
+    void AppendText(std::string_view payload) {
+      if (failed) return;
+      const std::size_t n = payload.size();
+      gathering += static_cast<char>(0x81);  // FIN, text
+      if (n < 126) {
+        gathering += static_cast<char>(n);
+      } else if (n <= 0xFFFF) {
+        gathering += static_cast<char>(126);
+        for (int shift = 8; shift >= 0; shift -= 8) gathering += static_cast<char>((n >> shift) & 0xFF);
+      } else {
+        gathering += static_cast<char>(127);
+        for (int shift = 56; shift >= 0; shift -= 8) gathering += static_cast<char>((static_cast<std::uint64_t>(n) >> shift) & 0xFF);
+      }
+      gathering.append(payload);
+      Gathered();
+    }
+
+    void Gathered() {
+      if (!sending && !flushPosted) {
+        flushPosted = true;
+        // After the handlers already queued, so the frames they write go in the same send.
+        boost::asio::post(socket.get_executor(), [self = shared_from_this()] { self->Flush(); });
+      }
     }
 
     template <class F>
@@ -110,7 +138,13 @@ class CoalescingSocket {
 
     void Sent(boost::beast::error_code ec) {
       sending = false;
-      if (ec && !failed) failed = ec;
+      onWire.clear();
+      if (ec && !failed) {
+        failed = ec;
+        // A peer we cannot write to is gone: the pending read ends, and the connection with it.
+        boost::beast::error_code ignored;
+        socket.close(ignored);
+      }
       // Frames that gathered meanwhile go out now, before the held write goes on.
       if (!failed && !gathering.empty()) Flush();
       if (waiting && (failed || gathering.size() <= kHeld)) {

@@ -497,40 +497,19 @@ void Connection::OnPingTimer(std::uint64_t generation) {
 void Connection::Send(std::string text) { Send(std::make_shared<const std::string>(std::move(text))); }
 
 void Connection::Send(Frame frame) {
-  if (state_ == State::Closing) return;
+  // Nothing of ours may go before the handshake's answer.
+  if (state_ == State::Closing || state_ == State::Handshake) return;
   Enqueue(std::move(frame));
 }
 
 void Connection::Enqueue(Frame frame) {
-  queuedBytes_ += frame->size();
-  if (queuedBytes_ > hub_->config().maxQueuedBytes) {
+  if (closeStarted_) return;
+  auto& out = ws_.next_layer();
+  if (out.Unsent() + frame->size() > hub_->config().maxQueuedBytes) {
     Abort("reader too slow");
     return;
   }
-  queue_.push_back(std::move(frame));
-  if (!writing_) WriteNext();
-}
-
-void Connection::WriteNext() {
-  writing_ = true;
-  ws_.text(true);
-  ws_.async_write(net::buffer(*queue_.front()), beast::bind_front_handler(&Connection::OnWrite, shared_from_this()));
-}
-
-void Connection::OnWrite(beast::error_code ec, std::size_t) {
-  writing_ = false;
-  if (ec) {
-    Abort("write failed");
-    return;
-  }
-  queuedBytes_ -= queue_.front()->size();
-  queue_.pop_front();
-  if (closeStarted_) return;
-  if (!queue_.empty()) {
-    WriteNext();
-  } else if (closeAfterFlush_) {
-    StartClose(websocket::close_code::policy_error);
-  }
+  out.AppendText(*frame);
 }
 
 void Connection::Teardown() {
@@ -554,20 +533,18 @@ void Connection::Fail(std::string_view reason) {
 }
 
 void Connection::Disconnect(std::string_view reason) {
-  if (closeStarted_ || closeAfterFlush_) return;
+  if (closeStarted_ || disconnecting_) return;
   hub_->Log(std::string("disconnecting peer: ") + std::string(reason));
   const bool connected = state_ == State::Connected;
   Teardown();
   if (connected) Enqueue(std::make_shared<const std::string>("41"));
-  closeAfterFlush_ = true;
-  if (!writing_) StartClose(websocket::close_code::policy_error);
+  disconnecting_ = true;
+  StartClose(websocket::close_code::policy_error);  // its close frame goes after what is queued
 }
 
 void Connection::Abort(std::string_view reason) {
   hub_->Log(std::string("dropping peer: ") + std::string(reason));
   Teardown();
-  // A write in flight still reads the front frame.
-  queue_.erase(queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0), queue_.end());
   closeStarted_ = true;
   beast::error_code ignored;
   beast::get_lowest_layer(ws_).socket().close(ignored);

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,8 +65,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void OnPingTimer(std::uint64_t generation);
   void Send(Frame frame);
   void Send(std::string text);
-  void WriteNext();
-  void OnWrite(boost::beast::error_code ec, std::size_t bytes);
 
   // Leaves the rooms (telling the others), drops the binding and timers. Idempotent.
   void Teardown();
@@ -91,15 +88,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   State state_ = State::Handshake;
   bool tornDown_ = false;
-  bool closeAfterFlush_ = false;
+  bool disconnecting_ = false;
   bool closeStarted_ = false;
 
   std::uint64_t pingGeneration_ = 0;
   bool awaitingPong_ = false;
-
-  std::deque<Frame> queue_;
-  std::size_t queuedBytes_ = 0;
-  bool writing_ = false;
 
   // A binary packet whose attachments are still being read.
   std::optional<wire::Packet> pendingBinary_;
