@@ -8,6 +8,15 @@
 namespace server {
 namespace {
 
+// Unless told otherwise before its first use, SQLite counts every allocation under one
+// process-wide lock, and readers on several threads queue on it. (Too late once something else
+// in the process has used SQLite: then the call is refused and nothing changes.)
+const std::string& BeforeFirstOpen(const std::string& path) {
+  static const bool once = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+  (void)once;
+  return path;
+}
+
 class SqliteCursor final : public Cursor {
  public:
   SqliteCursor(SQLite::Database& db, const std::string& sql, const std::vector<Arg>& args) : st_(db, sql) {
@@ -38,7 +47,7 @@ class SqliteCursor final : public Cursor {
 class SqliteEngine final : public Engine {
  public:
   SqliteEngine(const std::string& path, const std::string& synchronous)
-      : path_(path), db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
+      : path_(BeforeFirstOpen(path)), db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
     if (synchronous != "FULL" && synchronous != "NORMAL") throw std::invalid_argument("synchronous must be FULL or NORMAL");
     db_.setBusyTimeout(5000);
     db_.exec("PRAGMA foreign_keys = ON");
@@ -92,7 +101,7 @@ class SqliteEngine final : public Engine {
   struct ReaderTag {};
   // Read-only, and used by one thread at a time, so without SQLite's own locking.
   SqliteEngine(const std::string& path, ReaderTag)
-      : path_(path), db_(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX) {
+      : path_(BeforeFirstOpen(path)), db_(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX) {
     db_.setBusyTimeout(5000);
   }
 
