@@ -15,6 +15,7 @@
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/os/DesktopOsServices.h"
 #include "lobby/LobbyScreens.h"
+#include "lobby/ProcessDeepLinkMngr.h"
 #include "lobby/StartupScreens.h"
 #include "lobby/RealtimeRooms.h"
 #include "carrom/CarromRealtime.h"
@@ -48,7 +49,7 @@ extern "C" void OnStopSignal(int) { stopRequested = 1; }
 
 constexpr const char* kUsage =
     "usage: vantrelo [--headless] [--control] [--clock manual|real] [--profile NAME] [--settings FILE]\n"
-    "                [--screen NAME] [--screenshot PATH] [--window WIDTHxHEIGHT]";
+    "                [--screen NAME] [--screenshot PATH] [--window WIDTHxHEIGHT] [vantrelo://LINK]";
 
 // Every start begins on the studio logo.
 constexpr const char* kFirstScreen = "Studio";
@@ -99,12 +100,35 @@ bool ParseClientOptions(int argc, char** argv, ClientOptions& o, std::string& er
     } else if (arg == "--help" || arg == "-h") {
       error = kUsage;
       return false;
+    } else if (!arg.starts_with("-") && o.link.empty()) {
+      o.link = arg;
     } else {
       error = "unknown argument: " + arg + "\n" + kUsage;
       return false;
     }
   }
   return true;
+}
+
+std::optional<int> HandLinkToRunningClient(const ClientOptions& options) {
+  if (options.link.empty()) return std::nullopt;
+  if (const std::string problem = lobby::DeepLinkProblem(options.link); !problem.empty()) {
+    std::cerr << "vantrelo: refused the link: " << problem << '\n';
+    return 2;
+  }
+  if (!engine::IsValidProfileName(options.profile)) return std::nullopt;  // the start reports it
+  std::string reason;
+  switch (engine::HandLinkOver(engine::LinkSocketPath(options.profile), options.link, reason)) {
+    case engine::Handoff::NoClient:
+      return std::nullopt;
+    case engine::Handoff::Followed:
+      std::cerr << "vantrelo: the running client of profile " << options.profile << " opened the link\n";
+      return 0;
+    case engine::Handoff::Refused:
+      break;
+  }
+  std::cerr << "vantrelo: the running client of profile " << options.profile << " refused the link: " << reason << '\n';
+  return 1;
 }
 
 Client::Client(ClientOptions options) : options_(std::move(options)) {
@@ -135,6 +159,7 @@ Client::Client(ClientOptions options) : options_(std::move(options)) {
   engine::DesktopOsOptions osOptions;
   osOptions.profile = options_.profile;
   osOptions.backendUrl = settings_.BackendUrl();
+  osOptions.launchLink = options_.link;
   os_ = std::make_unique<engine::DesktopOsServices>(app_->mainQueue(), osOptions);
   google_ = std::make_unique<engine::DesktopGoogleSignIn>(app_->mainQueue(), engine::DesktopTestAccount(settings_));
   storeUpdates_ = std::make_unique<engine::DesktopStoreUpdates>(app_->mainQueue());
@@ -316,6 +341,15 @@ int Client::Run() {
   }
   app_->LoadScene(first);
   if (!options_.screenshot.empty()) return TakeOneOffPicture();
+  // Later starts of this profile hand their links to this run.
+  links_ = std::make_unique<engine::LinkListener>(engine::LinkSocketPath(options_.profile));
+  if (!links_->listening()) engine::Log().Line("links of later starts: ", links_->error());
+  auto linkWatch = app_->OnUpdate([this] {
+    links_->Poll([](const std::string& link) -> std::string {
+      if (auto* handler = lobby::ProcessDeepLinkMngr::Instance) return handler->Follow(link);
+      return "the client has no link handler on this screen";
+    });
+  });
   if (options_.control) {
     control::ControlChannel channel(*app_, options_.manualClock ? &manualClock_ : nullptr, Hooks());
     control::RunControlled(*app_, channel, std::cin, std::cout, options_.manualClock);

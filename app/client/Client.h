@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/control/ControlChannel.h"
@@ -9,6 +10,7 @@
 #include "core/MatchContext.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/os/GoogleSignIn.h"
+#include "engine/os/LinkHandoff.h"
 #include "engine/os/OsServices.h"
 #include "engine/os/PushMessaging.h"
 #include "engine/os/StoreUpdates.h"
@@ -31,12 +33,18 @@ struct ClientOptions {
   std::string settingsFile;
   std::string screenshot;  // one-off picture: write this PNG and end
   std::string screen;      // first screen instead of the studio logo
+  std::string link;        // the application link it was started with (the desktop entry's %u)
   int windowWidth = 540;   // portrait window size; landscape screens swap the two
   int windowHeight = 960;
 };
 
 // Parses the command line; false (with `error` set) for an unknown or incomplete flag.
 bool ParseClientOptions(int argc, char** argv, ClientOptions& options, std::string& error);
+
+// A start with a link: a malformed link is refused (2); when a client of the same profile runs,
+// it gets the link and this start ends (0 when it followed the link, 1 when it refused it).
+// Nothing (the start goes on) when there is no link or no running client.
+std::optional<int> HandLinkToRunningClient(const ClientOptions& options);
 
 class Client {
  public:
@@ -77,6 +85,7 @@ class Client {
   core::MatchContext match_;  // the room of the run, shown by DataManager, TestSocketIO and BotManager
   render::AssetSprites sprites_{engine::ui::AssetDir()};
   std::unique_ptr<render::Window> window_;
+  std::unique_ptr<engine::LinkListener> links_;  // links of later starts of this profile
 };
 
 }  // namespace app

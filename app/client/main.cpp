@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     std::cerr << error << '\n';
     return 2;
   }
+  if (const auto handed = app::HandLinkToRunningClient(options)) return *handed;
   app::Client client(options);
   if (!client.error().empty()) {
     std::cerr << "vantrelo: " << client.error() << '\n';

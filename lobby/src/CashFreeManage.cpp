@@ -102,6 +102,9 @@ void CashFreeManage::getToken(int amount, const std::string& coupon, bool premiu
                          ShowTransError(a.errorText);
                          return;
                        }
+                       // A refused payment (a spent coupon, an amount out of range) says why
+                       // on the screen the player paid from, instead of nothing opening.
+                       if (!a.SuccessIsTrue() && !a.error().empty()) ShowTransError(a.error());
                        const auto& data = a.data();
                        if (mode == 0) {
                          if (!a.SuccessIsTrue()) return;

@@ -11,6 +11,7 @@
 #include "lobby/CashFreeManage.h"
 #include "lobby/LoginManager.h"
 #include "lobby/MainMenuManager.h"
+#include "lobby/ProcessDeepLinkMngr.h"
 #include "lobby/PullRefresh.h"
 #include "lobby/StartupScreens.h"
 #include "lobby/UiBinding.h"
@@ -23,6 +24,7 @@ engine::GameObject* Root(engine::App& app, const LobbyScreensDef& def, const cha
   // Every screen of this folder is laid out for a phone held upright, as the lobby is.
   app.screen().orientation = engine::Orientation::Portrait;
   if (def.longLived) def.longLived(app);
+  EnsureDeepLinkHandler(app, def.os);
   backend::CreateServiceStatusObjects(app, {def.os, def.layouts});
   auto* root = def.layouts->InstantiateRoot(app, name);
   if (root == nullptr) {

@@ -147,6 +147,8 @@ void MainMenuManager::BindControls() {
     const std::string name = tab;
     OnClick(root, "bottomPanel/" + name, [this, name] { BottomButtonClick(name); });
   }
+  OnClick(root, "homeView/bannerhomeLeftBtn", [this] { Home_Banner_Left_ButtonClick(); });
+  OnClick(root, "homeView/bannerhomeRightBtn", [this] { Home_Banner_Right_ButtonClick(); });
   if (auto* games = root->Find("homeView/GameButtonClick"))
     for (std::size_t i = 0; i < games->childCount(); ++i) {
       const std::string type = games->GetChild(i)->name();
@@ -235,6 +237,7 @@ void MainMenuManager::OpenHome() {
   SetActive(gameObject(), "homeView", true);
   Getdata();
   GetTournaments();
+  GetBanners();
   ManageRecent();
   if (const auto* l = core::LocalizationManager::Instance) currentLanguage = l->selectedLanguage;
 }

@@ -1,4 +1,6 @@
 // The home view's polls: one vote a poll, remembered on the device for the last poll voted.
+#include <algorithm>
+
 #include "core/DataManager.h"
 #include "engine/log/DebugLog.h"
 #include "lobby/LobbyData.h"
@@ -29,10 +31,9 @@ bool VotedHere(const std::string& remembered, const std::string& id) {
   return false;
 }
 
-engine::ui::Text* VoteLabel(engine::GameObject* item) {
+engine::GameObject* VoteLabel(engine::GameObject* item) {
   auto* bg = item ? item->GetChild(0) : nullptr;
-  auto* label = bg ? bg->GetChild(0) : nullptr;
-  return label ? label->GetComponent<engine::ui::Text>() : nullptr;
+  return bg ? bg->GetChild(0) : nullptr;
 }
 
 }  // namespace
@@ -61,6 +62,7 @@ void MainMenuManager::BuildPolls(const nlohmann::json& data) {
   SetActive(root, kVotObject, true);
   if (column == nullptr || def_.layouts == nullptr) return;
   for (std::size_t i = column->childCount(); i-- > 0;) engine::Destroy(column->GetChild(i));
+  votedItems_.clear();
   const std::string remembered = Data() ? Data()->GetPollData() : std::string();
   int n = 0;
   for (const auto& poll : data) {
@@ -74,7 +76,8 @@ void MainMenuManager::BuildPolls(const nlohmann::json& data) {
     ++n;
     if (auto* img = item->GetComponent<engine::ui::Image>(); img && Data()) Data()->GetImages(picture, img);
     const bool voted = VotedHere(remembered, id);
-    if (auto* label = VoteLabel(item)) label->text = voted ? "VOTED" : "VOTE";
+    SetText(VoteLabel(item), "", voted ? "VOTED" : "VOTE");
+    if (voted) votedItems_.push_back(item);
     if (auto* bg = Part<engine::ui::Image>(item->GetChild(0), "")) bg->tint = voted ? kVoteColorGreen : kVoteColorRed;
     OnClick(item, "", [this, item, id] { PollButtonClick(item, id); });
   }
@@ -83,8 +86,9 @@ void MainMenuManager::BuildPolls(const nlohmann::json& data) {
 
 void MainMenuManager::PollButtonClick(engine::GameObject* item, const std::string& id) {
   ButtonClick();
-  auto* label = VoteLabel(item);
-  if (label == nullptr || label->text != "VOTE") return;
+  // By the item's state, not its label: the label reads "VOTE" in English only.
+  if (item == nullptr || VoteLabel(item) == nullptr || std::find(votedItems_.begin(), votedItems_.end(), item) != votedItems_.end())
+    return;
   PollAdd(item, id);
 }
 
@@ -116,7 +120,8 @@ void MainMenuManager::PollAdd(engine::GameObject* item, const std::string& id) {
 }
 
 void MainMenuManager::MarkVoted(engine::GameObject* item, const std::string& id) {
-  if (auto* label = VoteLabel(item)) label->text = "VOTED";
+  SetText(VoteLabel(item), "", "VOTED");
+  if (std::find(votedItems_.begin(), votedItems_.end(), item) == votedItems_.end()) votedItems_.push_back(item);
   if (auto* bg = Part<engine::ui::Image>(item->GetChild(0), "")) bg->tint = kVoteColorGreen;
   if (auto* dm = Data()) dm->SetPollData(":" + id);
 }

@@ -39,6 +39,7 @@ std::optional<std::string> ReferralDateText(const std::string& t) {
 
 void MainMenuManager::OpenReferalPanel() {
   AllPanelOff();
+  GetReferBanners();
   SetActive(gameObject(), kReferralTab, true);
   if (auto* dm = Data())
     SetText(gameObject(), "referralObj/referTotalRewardEarnTxt", "\xE2\x82\xB9 " + dm->playerData.refrer_amount_total);

@@ -1,6 +1,7 @@
 // Screen wiring helpers.
 #include "lobby/UiBinding.h"
 
+#include "core/LocalizedText.h"
 #include "core/SoundManager.h"
 
 namespace lobby {
@@ -14,7 +15,28 @@ bool OnClick(const engine::GameObject* root, std::string_view path, std::functio
 }
 
 void SetText(const engine::GameObject* root, std::string_view path, const std::string& text) {
-  if (auto* t = Part<engine::ui::Text>(root, path)) t->text = text;
+  auto* t = Part<engine::ui::Text>(root, path);
+  if (t == nullptr) return;
+  t->text = text;
+  // A fixed message of the text table shows in the player's language and follows a change of
+  // it; anything else (a name, a figure, the service's own words, a cleared line) shows as
+  // written, and a language change later leaves it so.
+  engine::GameObject* node = t->gameObject();
+  const core::LocalizationManager* m = core::LocalizationManager::Instance;
+  const core::Translations* entry = m != nullptr && !text.empty() ? m->table().FindByEnglish(text) : nullptr;
+  auto* follower = node->GetComponent<core::LocalizedText>();
+  if (entry == nullptr) {
+    if (follower != nullptr) follower->translations.clear();
+    return;
+  }
+  if (follower == nullptr) {
+    node->AddComponent<core::LocalizedText>(t, *entry)->UpdateLocalization();
+    return;
+  }
+  follower->textComponent = t;
+  follower->placeholderOf = nullptr;
+  follower->translations = *entry;
+  follower->UpdateLocalization();
 }
 
 std::string GetText(const engine::GameObject* root, std::string_view path) {

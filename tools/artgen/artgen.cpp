@@ -496,6 +496,10 @@ void Icons() {
     c.Fill(Segment(36, 20, 62, 48, 7), w);
     c.Fill(Segment(62, 48, 36, 76, 7), w);
   });
+  Icon("chevron_left", [&](Canvas& c, float) {
+    c.Fill(Segment(60, 20, 34, 48, 7), w);
+    c.Fill(Segment(34, 48, 60, 76, 7), w);
+  });
   Icon("info", [&](Canvas& c, float) {
     c.Fill(Ring(48, 48, 36, 4), w);
     c.Fill(Circle(48, 30, 5.5f), w);

@@ -110,6 +110,27 @@ class MainMenuManager : public engine::Behaviour {
   void PollButtonClick(engine::GameObject* item, const std::string& id);
   void PollAdd(engine::GameObject* item, const std::string& id);
 
+  // --- Banners (MainMenuBanners.cpp) ---
+  // Banners are kBannerPitch apart in their rows; the arrows and the automatic movement step by it.
+  static constexpr float kBannerPitch = 400;
+  int totalHomeBannerCnt = 0, cntMoveBanner = 0, gnerateBannerAccountCnt = 0;
+  float scrollSpeed1 = 0.7f;
+  float banner_Home_StartPosX = 0, banner_Home_StartPosY = 0, banner_Acc_StartPosX = 0, banner_Acc_StartPosY = 0;
+  // Fetches the banners and builds the home row ("Load Banner..." meanwhile); OpenHome runs it.
+  void GetBanners();
+  // The home row from a banner answer ("answered" false: the transfer failed, the message stays),
+  // then its automatic movement.
+  void BuildHomeBanners(const nlohmann::json& data, bool answered);
+  // The referral tab's row: the "GAME" banners; it does not move by itself.
+  void GetReferBanners();
+  void BuildReferBanners(const nlohmann::json& data);
+  // Logs the link; our own links open their screen, web links the system browser, others nothing.
+  void BannerClick(const std::string& url);
+  void Home_Banner_Left_ButtonClick();
+  void Home_Banner_Right_ButtonClick();
+  // Starts the home row's cycle for n banners (none for 0 or 1), replacing a running one.
+  void GenerateAutoMove_HomeBanner(int n);
+
   // --- Referral tab (MainMenuReferral.cpp) ---
   // The tab: the total earned and the rewards received.
   void OpenReferalPanel();
@@ -267,6 +288,9 @@ class MainMenuManager : public engine::Behaviour {
   void BindSettingControls();
   void LogAnswerOf(const std::string& path);
   void MarkVoted(engine::GameObject* item, const std::string& id);
+  int BuildBannerRow(engine::GameObject* row, const nlohmann::json& data, const char* location);
+  engine::Routine MoveAutoScreenHomeBanner(int n);
+  void HomeBannerArrows();
   void ShareReferral();
   void RuleScreenShow();
   void SelectTab(const std::string& name);
@@ -281,6 +305,9 @@ class MainMenuManager : public engine::Behaviour {
   MainMenuDef def_;
   core::PlayerRecord record_;
   engine::SpriteRef builtInPicture_;  // the header picture as the layout has it
+  std::optional<engine::Vec2> homeRowOrigin_;  // the home banner row's place in the layout
+  engine::Coroutine homeBannerCycle_;
+  std::vector<const engine::GameObject*> votedItems_;  // poll items of the column that read "VOTED"
 };
 
 }  // namespace lobby

@@ -193,6 +193,10 @@ class Api : public SeatBook {
   http::Response GatewaySubmit(const http::Request& r);
   // Settles a pending order; returns false when it was no longer pending.
   bool SettleOrder(Db& d, const std::string& orderId, bool paid, std::string* playerId, json* notice);
+  // No side effects. True when the player may not take the coupon's bonus again: a once-only
+  // coupon the player has used, or one whose uses have reached its limit.
+  static bool CouponSpent(Db& d, const std::string& couponId, const std::string& playerId);
+  static bool CouponSpent(Db& d, const std::string& couponId, const std::string& playerId, bool once, int limit);
   void SettleAndNotify(const std::string& orderId, bool paid);
 
   // Lobby content (Content.cpp).

@@ -125,19 +125,22 @@ Response Api::Vote(const Request& r) {
 
 Response Api::Coupons(const Request& r) {
   return db_.Write([&](Db& d) {
-    Authed(d, r);
+    const std::string self = Authed(d, r);
     return Ok(Rows(Query(d,
                          "SELECT id, name, min_amount, max_amount, coupon_amount, active, show_to_all, coupon_type,"
                          " calculate_type, usage_limit, use_only_once, image_url, expiry_date, created_at, updated_at"
                          " FROM coupons ORDER BY created_at"),
                    [&](Statement& st) {
                      const Millis expiry = st.getColumn(12).getInt64();
+                     // A coupon this player can no longer use reads as inactive, so the app's
+                     // own check answers "Invalid Coupon" when its code is typed.
+                     const bool spent = CouponSpent(d, Col(st, 0), self, st.getColumn(10).getInt() != 0, st.getColumn(9).getInt());
                      return json{{"_id", Col(st, 0)},
                                  {"name", Col(st, 1)},
                                  {"minAmount", RupeesJson(st.getColumn(2).getInt64())},
                                  {"maxAmount", RupeesJson(st.getColumn(3).getInt64())},
                                  {"couponAmount", RupeesJson(st.getColumn(4).getInt64())},
-                                 {"active", st.getColumn(5).getInt() != 0 && (expiry == 0 || expiry > Now())},
+                                 {"active", st.getColumn(5).getInt() != 0 && (expiry == 0 || expiry > Now()) && !spent},
                                  {"showToAll", st.getColumn(6).getInt() != 0},
                                  {"couponType", Col(st, 7)},
                                  {"calculateType", Col(st, 8)},

@@ -76,6 +76,9 @@ Response Api::PaymentRequest(const Request& r, const std::string& mode) {
       auto st = Query(d, "SELECT 1 FROM coupons WHERE id = ? AND active = 1 AND (expiry_date = 0 OR expiry_date > ?)", coupon,
                       static_cast<long long>(Now()));
       if (!st.executeStep()) throw Refusal("Invalid Coupon");
+      st.reset();
+      // Said before the player pays: settling would book the deposit and quietly leave the bonus out.
+      if (CouponSpent(d, coupon, self)) throw Refusal("Coupon already used");
     }
     const std::string orderId = "order_" + NewId();
     const std::string gatewayToken = mode == "gateway" ? NewToken() : "";
@@ -149,6 +152,24 @@ Response Api::PaymentReference(const Request& r) {
   });
 }
 
+bool Api::CouponSpent(Db& d, const std::string& couponId, const std::string& playerId) {
+  auto c = Query(d, "SELECT use_only_once, usage_limit FROM coupons WHERE id = ?", couponId);
+  if (!c.executeStep()) return false;
+  const bool once = c.getColumn(0).getInt() != 0;
+  const int limit = c.getColumn(1).getInt();
+  c.reset();
+  return CouponSpent(d, couponId, playerId, once, limit);
+}
+
+bool Api::CouponSpent(Db& d, const std::string& couponId, const std::string& playerId, bool once, int limit) {
+  auto uses = Query(d, "SELECT COUNT(*), COALESCE(SUM(CASE WHEN player_id = ? THEN 1 ELSE 0 END), 0) FROM coupon_uses WHERE coupon_id = ?",
+                    playerId, couponId);
+  uses.executeStep();
+  const bool spent = (limit > 0 && uses.getColumn(0).getInt() >= limit) || (once && uses.getColumn(1).getInt() > 0);
+  uses.reset();
+  return spent;
+}
+
 bool Api::SettleOrder(Db& d, const std::string& orderId, bool paid, std::string* playerId, json* notice) {
   auto st = Query(d, "SELECT player_id, kind, amount, coupon_id, membership_id, status FROM orders WHERE id = ?", orderId);
   if (!st.executeStep() || st.getColumn(5).getString() != "PENDING") return false;
@@ -191,11 +212,8 @@ bool Api::SettleOrder(Db& d, const std::string& orderId, bool paid, std::string*
       const bool once = c.getColumn(4).getInt() != 0;
       const int limit = c.getColumn(5).getInt();
       c.reset();
-      auto uses = Query(d, "SELECT COUNT(*), COALESCE(SUM(CASE WHEN player_id = ? THEN 1 ELSE 0 END), 0) FROM coupon_uses WHERE coupon_id = ?", player, coupon);
-      uses.executeStep();
-      const bool allowed = (limit == 0 || uses.getColumn(0).getInt() < limit) && (!once || uses.getColumn(1).getInt() == 0);
-      uses.reset();
-      if (allowed) {
+      // Two orders opened with one coupon before either was paid: the first paid gets the bonus.
+      if (!CouponSpent(d, coupon, player, once, limit)) {
         ledger::JournalDef def{player, "coupon", "", "", "Coupon " + name, "bonus", "credit", bonus};
         BookTransfer(d, def, ledger::kPromotions, ledger::PlayerAccount(player, Pocket::Bonus));
         Exec(d, "INSERT INTO coupon_uses (coupon_id, player_id, order_id, created_at) VALUES (?,?,?,?)", coupon, player,

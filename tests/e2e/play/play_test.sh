@@ -85,6 +85,10 @@ send '{"cmd":"wait","path":"Login/ludoSignFirstScreenObj","timeout":90}'
 expect_ok 1 100
 grep -q "play: the local service runs at http://127.0.0.1:" "$WORK/out" || fail "the service address was not told"
 grep -q "seeded demo tournaments" "$WORK/data/vantrelo/play-server.log" || fail "the service did not seed"
+ENTRY="$WORK/data/applications/vantrelo.desktop"
+[[ -f "$ENTRY" ]] || fail "no desktop entry for vantrelo: links in the user's data folder"
+grep -qx 'MimeType=x-scheme-handler/vantrelo;' "$ENTRY" || fail "the desktop entry does not claim the scheme"
+grep -qx "Exec=\"$(cd "$BUILD/app/client" && pwd)/vantrelo\" %u" "$ENTRY" || fail "the desktop entry does not start this client: $(grep Exec "$ENTRY")"
 send "{\"cmd\":\"screenshot\",\"path\":\"$WORK/login.png\"}"
 expect_ok 2 30
 [[ -s "$WORK/login.png" ]] || fail "the window gave no picture"

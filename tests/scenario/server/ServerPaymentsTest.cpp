@@ -73,19 +73,45 @@ TEST_F(Payments, DepositThroughTheGatewayPageWithCouponAndNotice) {
   c.PostForm(order.data()["payment_link"].get<std::string>().substr(c.base().size()) + "/pay", {});
   EXPECT_EQ(Wallet(a)["balance"], 800);
 
-  // A coupon outside its range gives no bonus; a once-only coupon works once.
-  Reply big = c.PostForm("/api/v1/payments/acos/payin", {{"amount", "600"}, {"note", "Add Money"}, {"coupon_id", coupon}}, a.token);
+  // A once-only coupon is refused before a second payment opens; its page would book no bonus.
+  for (const char* path : {"/api/v1/payments/acos/payin", "/api/v1/payments/cashfree/token", "/api/v1/payments/upiman/getlink"}) {
+    Reply again = c.PostForm(path, {{"amount", "200"}, {"note", "Add Money"}, {"coupon_id", coupon}}, a.token);
+    EXPECT_FALSE(again.success()) << path;
+    EXPECT_EQ(again.error(), "Coupon already used") << path;
+  }
+  const Reply list = c.Get("/api/v1/players/couponlist/bonus", a.token);
+  for (const auto& row : list.data())
+    if (row["name"] == "WELCOME50") EXPECT_EQ(row["active"], false) << "spent for this player";
+
+  // A coupon outside its range gives no bonus.
+  const std::string large = CouponId("BIG100");  // ₹500 to ₹5000
+  ASSERT_FALSE(large.empty());
+  Reply big = c.PostForm("/api/v1/payments/acos/payin", {{"amount", "400"}, {"note", "Add Money"}, {"coupon_id", large}}, a.token);
   ASSERT_TRUE(big.success()) << big.body;
   const std::string upiLink = big.data()["data"]["UPIURL"];
   // A UPI app's link: payee, amount and order, with the order's page in "url".
   ASSERT_EQ(upiLink.rfind("upi://pay?pa=vantrelo.sandbox@upi&", 0), 0u) << upiLink;
-  EXPECT_NE(upiLink.find("&am=600&"), std::string::npos) << upiLink;
+  EXPECT_NE(upiLink.find("&am=400&"), std::string::npos) << upiLink;
   const std::string page = c.base() + "/sandbox/pay/" + big.data()["id"].get<std::string>();
   EXPECT_NE(upiLink.find("&url=http%3A%2F%2F127.0.0.1%3A"), std::string::npos) << upiLink;
   EXPECT_NE(upiLink.find("%2Fsandbox%2Fpay%2F" + big.data()["id"].get<std::string>()), std::string::npos) << upiLink;
   PayOnPage(page, "pay");
   EXPECT_EQ(Wallet(a)["bonus"], 100);
-  EXPECT_EQ(Wallet(a)["deposit"], 1300);
+  EXPECT_EQ(Wallet(a)["deposit"], 1100);
+
+  // Two payments opened with the once-only coupon before either is paid: the bonus comes once.
+  Player twice = s.SignUp("919100000003");
+  const json start = Wallet(twice);
+  std::vector<std::string> links;
+  for (int i = 0; i < 2; ++i) {
+    Reply open = c.PostForm("/api/v1/payments/cashfree/token", {{"amount", "100"}, {"note", "Add Money"}, {"coupon_id", coupon}},
+                            twice.token);
+    ASSERT_TRUE(open.success()) << open.body;
+    links.push_back(open.data()["payment_link"]);
+  }
+  for (const auto& link : links) PayOnPage(link, "pay");
+  EXPECT_EQ(Wallet(twice)["deposit"].get<double>() - start["deposit"].get<double>(), 200);
+  EXPECT_EQ(Wallet(twice)["bonus"].get<double>() - start["bonus"].get<double>(), 50);
 }
 
 TEST_F(Payments, FailedPaymentIsConfirmedWithoutMoney) {

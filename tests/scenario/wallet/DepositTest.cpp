@@ -1,6 +1,6 @@
 // Deposits through the screens against the service: the three ways to pay, the gateway page that
 // moves the money, the confirmation when the window comes back and by the payment notice,
-// coupons in and out of range, a once-only coupon twice, premium plans; a payment confirmed
+// coupons in and out of range, a once-only coupon refused the second time, premium plans; a payment confirmed
 // twice books once.
 #include "WalletKit.h"
 #include "lobby/AddCashPanel.h"
@@ -239,12 +239,42 @@ TEST_F(Deposits, CouponsApplyWithinTheirRangeAndAOnceOnlyCouponBooksOnce) {
   EXPECT_EQ(Money("deposit"), 600);
   EXPECT_EQ(Money("bonus"), 100);
 
-  // The once-only coupon a second time: the deposit is booked, its bonus is not.
+  // The once-only coupon a second time, still in this lobby's catalogue: the payment is refused
+  // with the reason on the panel, before any money moves.
   Type(rupee + "customAmount", "200");
   Press(rupee + "ApplyButtonClick");
   Type(apply + "codeInput", "WELCOME50");
   Press(apply + "ApplyButtonClick");
   Frames(0.05);
+  ASSERT_FALSE(pay().couponId.empty());
+  const std::int64_t orders = Count("SELECT COUNT(*) FROM orders");
+  before = OpenedCount();
+  Press(rupee + "AddCash_Custom_ButtonClick");
+  ASSERT_TRUE(Until([&] { return Shown(std::string(kAddCashPanel) + "transErrorTxt") == "Coupon already used"; }))
+      << Shown(std::string(kAddCashPanel) + "transErrorTxt");
+  EXPECT_EQ(OpenedCount(), before) << "no payment page for a refused coupon";
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM orders"), orders);
+  // A client that sends the spent coupon's id anyway is refused the same way.
+  const auto lying = service().PostForm("/api/v1/payments/cashfree/token",
+                                        {{"amount", "200"}, {"note", "Add Money"}, {"coupon_id", pay().couponId}}, player.token);
+  EXPECT_FALSE(lying.success());
+  EXPECT_EQ(lying.error(), "Coupon already used");
+
+  // The next lobby's catalogue leaves the spent coupon out: its code is now "Invalid Coupon",
+  // and a deposit without it is booked as usual.
+  app->LoadScene("Main");
+  ASSERT_TRUE(Until([&] { return !menu().couponDatas.empty(); }));
+  OpenTab();  // the add-cash tab forgets the coupon applied before
+  Press("Main/bottomPanel/Wallet");
+  Press("Main/accountPanel/Account_AddCash_ButtonClick");
+  ASSERT_TRUE(Active(kAddCashPanel));
+  Type(rupee + "customAmount", "200");
+  Press(rupee + "ApplyButtonClick");
+  Type(apply + "codeInput", "WELCOME50");
+  Press(apply + "ApplyButtonClick");
+  EXPECT_EQ(Shown(apply + "messageTxt"), "Invalid Coupon");
+  EXPECT_TRUE(pay().couponId.empty());
+  Press(apply + "BackButtonClick");
   before = OpenedCount();
   Press(rupee + "AddCash_Custom_ButtonClick");
   ASSERT_TRUE(Until([&] { return OpenedCount() > before; }));

@@ -629,6 +629,21 @@ TEST_P(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       menu->BuildPolls(nlohmann::json::parse(R"([{"_id":"p1","imageUrl":""},{"_id":"p2","imageUrl":""},{"_id":"p3","imageUrl":""}])"));
       s.Frames(1);
       for (auto& f : s.Check("Main/polls")) faults.push_back(f);
+      // The home banner row with its arrows, then with its notice when there is no banner.
+      const auto banners = nlohmann::json::parse(R"([{"status":"active","location":"HOME","url":"","imageUrl":""},
+        {"status":"active","location":"HOME","url":"","imageUrl":""},{"status":"active","location":"GAME","url":"","imageUrl":""},
+        {"status":"active","location":"GAME","url":"","imageUrl":""}])");
+      // The home view as the Home tab shows it, without the tournament screen left open above it.
+      auto* tournaments = s.app->Find("Main/tournamentSecondObj");
+      const bool tournamentsShown = tournaments && tournaments->activeSelf();
+      if (tournaments) tournaments->SetActive(false);
+      menu->BuildHomeBanners(banners, true);
+      s.Frames(1);
+      for (auto& f : s.Check("Main/home banners")) faults.push_back(f);
+      menu->BuildHomeBanners(nlohmann::json::array(), true);
+      s.Frames(1);
+      for (auto& f : s.Check("Main/no home banner")) faults.push_back(f);
+      if (tournaments) tournaments->SetActive(tournamentsShown);
       // The referral tab with reward rows.
       menu->BottomMenuButtons("Referrals");
       s.Frames(1);
@@ -636,7 +651,12 @@ TEST_P(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
                {{"name", "Venkataraman Subramaniam"}, {"date", "31-12-2026 23:59"}, {"amount", "\u20B9 12345.5"}}, 110);
       s.app->Find("Main/referralObj/referalObject")->SetActive(false);
       s.app->Find("Main/referralObj/referTotalRewardEarnTxt")->GetComponent<engine::ui::Text>()->text = "\u20B9 123456.75";
+      menu->BuildReferBanners(banners);
+      s.Frames(1);
       for (auto& f : s.Check("Main/referrals")) faults.push_back(f);
+      menu->BuildReferBanners(nlohmann::json::array());
+      s.Frames(1);
+      for (auto& f : s.Check("Main/referrals without banners")) faults.push_back(f);
       menu->BottomMenuButtons("Home");
       s.Frames(1);
       // The language panel and the settings dialog over the settings list.
