@@ -6,6 +6,8 @@
 
 #include "LobbyFixture.h"
 #include "core/BuildContent.h"
+#include "core/LocalizationManager.h"
+#include "core/LocalizedText.h"
 #include "core/PrefKeys.h"
 #include "engine/log/DebugLog.h"
 #include "lobby/StartupScreens.h"
@@ -310,6 +312,32 @@ TEST_F(Shell, OneVoteAPollTheSecondRefusedByTheServiceStillReadsVoted) {
   EXPECT_EQ(prefs.GetString("PolldId"), ":poll0");
   SQLite::Database db(dir / "service.db");
   EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM poll_votes").getInt(), 2);
+}
+
+TEST_F(Shell, AVoteInHindiCountsAndItsLabelsAreHindi) {
+  StartService(AddPolls);
+  SignIn("9811100022");
+  prefs.SetString("SelectedLanguage", "Hindi");
+  // The language manager of the real client, with the build's text table.
+  moreLongLived = [this](engine::App& a) {
+    if (core::LocalizationManager::Instance != nullptr) return;
+    core::LocalizationManagerDef language{&prefs, core::TextTable::Load(engine::ui::AssetDir() / "texts" / "interface.json")};
+    a.CreateObject("LocalizationManager")->AddComponent<core::LocalizationManager>(std::move(language));
+    layouts.SetBuiltHook([](engine::GameObject& top) { core::LocalizeTexts(top); });
+  };
+  OpenLobby({});
+  auto hindi = [](const char* english) {
+    const auto* entry = core::LocalizationManager::Instance->table().FindByEnglish(english);
+    for (const auto& t : entry ? *entry : core::Translations{})
+      if (t.language == "Hindi") return t.translatedText;
+    return std::string("<no Hindi for ") + english + ">";
+  };
+  const std::string first = std::string(kPolls) + "vot0";
+  EXPECT_EQ(Shown(first + "/labelBg/label"), hindi("VOTE"));
+  Press(first);
+  ASSERT_TRUE(Until([&] { return Node("Main/parentObj/VoteCompletePanel") != nullptr; })) << "the vote was not sent";
+  EXPECT_EQ(Shown(first + "/labelBg/label"), hindi("VOTED"));
+  EXPECT_EQ(prefs.GetString("PolldId"), ":poll0");
 }
 
 TEST_F(Shell, NoPollsHideThePollRow) {

@@ -240,3 +240,32 @@ TEST_F(LobbySettings, AccountSoundButtonFollowsTheSettingInThePlayersLanguage) {
 
 }  // namespace
 }  // namespace lobby
+
+namespace lobby {
+namespace {
+
+TEST_F(LobbySettings, MessagesTheLobbyWritesFollowTheLanguageAndOtherTextsStayAsWritten) {
+  ClientRun& r = *run_;
+  const core::TextTable& table = core::LocalizationManager::Instance->table();
+  const std::string message = "Main/homeView/bannerWindow/bannerParent/bannerObj/text";
+  // Without a service the home row keeps its loading message.
+  ASSERT_EQ(r.TextOf(message), "Load Banner...");
+  core::LocalizationManager::Instance->SetLanguage("Hindi");
+  EXPECT_EQ(r.TextOf(message), Hindi(table, "Load Banner..."));
+  // Written while Hindi is chosen: shown in Hindi at once.
+  MainMenuManager::Instance->BuildHomeBanners(nlohmann::json::array(), true);
+  EXPECT_EQ(r.TextOf(message), Hindi(table, "No Banner Available..."));
+  core::LocalizationManager::Instance->SetLanguage("English");
+  EXPECT_EQ(r.TextOf(message), "No Banner Available...");
+  // A name, or a line the lobby cleared, is no message of the table: a language change keeps it.
+  for (const std::string written : {"Asha", ""}) {
+    SetText(r.Node(message), "", written);
+    core::LocalizationManager::Instance->SetLanguage("Bengali");
+    EXPECT_EQ(r.TextOf(message), written);
+    core::LocalizationManager::Instance->SetLanguage("English");
+    EXPECT_EQ(r.TextOf(message), written);
+  }
+}
+
+}  // namespace
+}  // namespace lobby
