@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,12 +87,17 @@ int Connect(const std::filesystem::path& path) {
 
 std::filesystem::path LinkSocketPath(std::string_view profile) {
   if (!IsValidProfileName(profile)) return {};
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-    auto path = std::filesystem::path(runtime) / "vantrelo" / (std::string(profile) + ".sock");
-    if (FitsSocket(path)) return path;
-  }
   const auto dir = ProfileDataDir(profile);
   if (dir.empty()) return {};
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+    // A profile is its data folder: the same name under another data home is another profile.
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : dir.string()) hash = (hash ^ c) * 16777619u;
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08x", hash);
+    auto path = std::filesystem::path(runtime) / "vantrelo" / (std::string(profile) + "-" + tag + ".sock");
+    if (FitsSocket(path)) return path;
+  }
   auto path = dir / "link.sock";
   return FitsSocket(path) ? path : std::filesystem::path();
 }

@@ -62,6 +62,14 @@ class LinkHandoff : public ::testing::Test {
     return code;
   }
 
+  // The socket a running client of `profile` listens on, empty when there is none.
+  fs::path SocketOf(const std::string& profile) const {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home_ / "run/vantrelo", ec))
+      if (entry.path().filename().string().rfind(profile + "-", 0) == 0 && entry.is_socket()) return entry.path();
+    return {};
+  }
+
   fs::path home_;
   std::vector<std::string> env_;
 };
@@ -70,9 +78,10 @@ TEST_F(LinkHandoff, ASecondStartBringsTheRunningClientOfItsProfileToTheNamedScre
   testsupport::ChildProcess alice, bob;
   ASSERT_TRUE(StartControlled(alice, "alice"));
   ASSERT_EQ(Screen(alice), "Studio");
-  ASSERT_TRUE(fs::exists(home_ / "run/vantrelo/alice.sock"));
-  EXPECT_EQ(fs::status(home_ / "run/vantrelo/alice.sock").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path socket = SocketOf("alice");
+  ASSERT_FALSE(socket.empty()) << "no socket of alice's client";
+  EXPECT_EQ(fs::status(socket).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(socket.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 
   // Another profile started with a link is a client of its own and follows the link itself.
   ASSERT_TRUE(StartControlled(bob, "bob", "vantrelo://open?Main"));
@@ -106,7 +115,7 @@ TEST_F(LinkHandoff, ASecondStartBringsTheRunningClientOfItsProfileToTheNamedScre
 
   EXPECT_EQ(Ask(alice, R"({"cmd":"quit"})")["ok"], true);
   EXPECT_EQ(alice.Wait(30s), 0);
-  EXPECT_FALSE(fs::exists(home_ / "run/vantrelo/alice.sock")) << "the socket goes with its client";
+  EXPECT_FALSE(fs::exists(socket)) << "the socket goes with its client";
   EXPECT_EQ(Ask(bob, R"({"cmd":"quit"})")["ok"], true);
   EXPECT_EQ(bob.Wait(30s), 0);
 }

@@ -9,8 +9,8 @@
 namespace engine {
 
 // No side effects. Where the running client of `profile` listens: $XDG_RUNTIME_DIR/vantrelo/
-// <profile>.sock, else link.sock in the profile's data folder; empty when neither fits a
-// socket address (an invalid profile name, no home folder, a path too long).
+// <profile>-<tag of its data folder>.sock, else link.sock in the profile's data folder; empty
+// when neither fits a socket address (an invalid profile name, no home folder, a path too long).
 std::filesystem::path LinkSocketPath(std::string_view profile);
 
 // The running client's end. Main thread only.
