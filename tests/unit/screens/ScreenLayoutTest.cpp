@@ -626,6 +626,7 @@ TEST_P(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       }
       // The home view with a row of polls, one voted.
       menu->BottomMenuButtons("Home");
+      core::DataManager::Instance->SetPollData(":p1");  // one of them voted
       menu->BuildPolls(nlohmann::json::parse(R"([{"_id":"p1","imageUrl":""},{"_id":"p2","imageUrl":""},{"_id":"p3","imageUrl":""}])"));
       s.Frames(1);
       for (auto& f : s.Check("Main/polls")) faults.push_back(f);
