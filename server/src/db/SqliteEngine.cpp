@@ -3,6 +3,12 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
 #include "db/Database.h"
 
 namespace server {
@@ -17,31 +23,120 @@ const std::string& BeforeFirstOpen(const std::string& path) {
   return path;
 }
 
-class SqliteCursor final : public Cursor {
+[[noreturn]] void SqliteFailed(sqlite3* db) { throw std::runtime_error(sqlite3_errmsg(db)); }
+
+// A connection's prepared statements, kept by their text: a request runs the same few dozen
+// statements again and again, and preparing one costs more than running it. A statement still
+// stepping when its text comes again (a query nested in its own loop) gets a fresh one.
+class StatementCache {
  public:
-  SqliteCursor(SQLite::Database& db, const std::string& sql, const std::vector<Arg>& args) : st_(db, sql) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const int at = static_cast<int>(i + 1);
-      std::visit(
-          [&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::nullptr_t>) st_.bind(at);
-            else if constexpr (std::is_same_v<T, long long>) st_.bind(at, static_cast<std::int64_t>(v));
-            else if constexpr (std::is_same_v<T, Blob>) st_.bind(at, v.bytes.data(), static_cast<int>(v.bytes.size()));
-            else st_.bind(at, v);
-          },
-          args[i]);
-    }
+  explicit StatementCache(sqlite3* db) : db_(db) {}
+  ~StatementCache() {
+    for (auto& [sql, entry] : cached_) sqlite3_finalize(entry.stmt);
   }
-  bool Next() override { return st_.executeStep(); }
-  bool IsNull(int col) const override { return Col(col).isNull(); }
-  long long Int(int col) const override { return Col(col).getInt64(); }
-  double Real(int col) const override { return Col(col).getDouble(); }
-  std::string Text(int col) const override { return Col(col).getString(); }
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+
+  // A statement ready to bind, and the mark that lends it out (nullptr: one of its own, not
+  // kept). Give both back to Release when done.
+  std::pair<sqlite3_stmt*, bool*> Take(const std::string& sql) {
+    auto it = cached_.find(sql);
+    if (it != cached_.end() && !it->second.busy) {
+      it->second.busy = true;
+      return {it->second.stmt, &it->second.busy};
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      SqliteFailed(db_);
+    }
+    if (!stmt) throw std::runtime_error("empty statement");
+    // Texts built with values in them would grow the cache without end: past the bound, not kept.
+    if (it != cached_.end() || cached_.size() >= kMaxCached) return {stmt, nullptr};
+    Entry& entry = cached_.emplace(sql, Entry{stmt, true}).first->second;
+    return {stmt, &entry.busy};
+  }
+
+  static void Release(sqlite3_stmt* stmt, bool* lent) noexcept {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (lent) *lent = false;
+    else sqlite3_finalize(stmt);
+  }
 
  private:
-  SQLite::Column Col(int col) const { return st_.getColumn(col); }
-  mutable SQLite::Statement st_;
+  static constexpr std::size_t kMaxCached = 256;
+  struct Entry {
+    sqlite3_stmt* stmt;
+    bool busy;
+  };
+  sqlite3* db_;
+  std::unordered_map<std::string, Entry> cached_;
+};
+
+class SqliteCursor final : public Cursor {
+ public:
+  SqliteCursor(StatementCache& cache, sqlite3* db, const std::string& sql, const std::vector<Arg>& args)
+      : db_(db) {
+    std::tie(st_, lent_) = cache.Take(sql);
+    try {
+      for (std::size_t i = 0; i < args.size(); ++i) Bind(static_cast<int>(i + 1), args[i]);
+    } catch (...) {
+      StatementCache::Release(st_, lent_);
+      throw;
+    }
+  }
+  ~SqliteCursor() override { StatementCache::Release(st_, lent_); }
+  SqliteCursor(const SqliteCursor&) = delete;
+  SqliteCursor& operator=(const SqliteCursor&) = delete;
+
+  bool Next() override {
+    if (done_) throw std::runtime_error("statement already ran to its end");
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return row_ = true;
+    row_ = false;
+    if (rc == SQLITE_DONE) {
+      done_ = true;
+      return false;
+    }
+    SqliteFailed(db_);
+  }
+  bool IsNull(int col) const override { return sqlite3_column_type(st_, At(col)) == SQLITE_NULL; }
+  long long Int(int col) const override { return sqlite3_column_int64(st_, At(col)); }
+  double Real(int col) const override { return sqlite3_column_double(st_, At(col)); }
+  // The bytes as stored (a number as its text), not cut at a NUL.
+  std::string Text(int col) const override {
+    const int at = At(col);
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st_, at));
+    const int size = sqlite3_column_bytes(st_, at);
+    return bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+  }
+
+ private:
+  void Bind(int at, const Arg& arg) {
+    const int rc = std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::nullptr_t>) return sqlite3_bind_null(st_, at);
+          else if constexpr (std::is_same_v<T, long long>) return sqlite3_bind_int64(st_, at, v);
+          else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(st_, at, v);
+          else if constexpr (std::is_same_v<T, Blob>)
+            return sqlite3_bind_blob(st_, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+          else return sqlite3_bind_text(st_, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        },
+        arg);
+    if (rc != SQLITE_OK) SqliteFailed(db_);
+  }
+  int At(int col) const {
+    if (!row_) throw std::runtime_error("no row to read a column from");
+    if (col < 0 || col >= sqlite3_column_count(st_)) throw std::out_of_range("no such column");
+    return col;
+  }
+  sqlite3* db_;
+  sqlite3_stmt* st_ = nullptr;
+  bool* lent_ = nullptr;
+  bool row_ = false;
+  bool done_ = false;
 };
 
 class SqliteEngine final : public Engine {
@@ -59,7 +154,7 @@ class SqliteEngine final : public Engine {
   }
 
   std::unique_ptr<Cursor> Run(const std::string& sql, const std::vector<Arg>& args) override {
-    return std::make_unique<SqliteCursor>(db_, sql, args);
+    return std::make_unique<SqliteCursor>(statements_, db_.getHandle(), sql, args);
   }
   void exec(const std::string& sql) override { db_.exec(sql); }
   long long getLastInsertRowid() override { return db_.getLastInsertRowid(); }
@@ -107,6 +202,7 @@ class SqliteEngine final : public Engine {
 
   const std::string path_;
   SQLite::Database db_;
+  StatementCache statements_{db_.getHandle()};  // finalized before the connection closes
 };
 
 }  // namespace
