@@ -2,7 +2,8 @@
 // a temp SQLite file, short waits): two matches in a row, both bots reach each result, agree on every
 // settled shot, and the ledger pays each winner once and balances. The walk-over variant kills one
 // bot by its pid. Alone in a tournament with computer players, a bot plays the service's computer.
-// Two fruit bots race for the higher score and end on the same two scores.
+// Two fruit bots race for the higher score and end on the same two scores. Two snakes bots tell
+// the same story turn by turn.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -72,6 +73,22 @@ class Match : public ::testing::Test {
         " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
         " VALUES ('e2e', 'E2E Carrom', 'Carrom', 1, 1000, 200, 2, 1, '[1800]', " +
         std::to_string(kMatchSeconds / 60.0) + ", 1, 1, 0, 1, -10, 0, 0)");
+  }
+  // One more tournament of the service: ₹10 entry (₹2 of it from the bonus), ₹18 prize, two
+  // players, no computer players, ordered before the others by `sort`.
+  void AddTournament(const std::string& id, const std::string& name, const std::string& game, int seconds, int sort) {
+    SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
+    d.setBusyTimeout(5000);
+    SQLite::Statement q(d,
+                        "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players,"
+                        " winner, winner_row, time, complexity, interval_minutes, bot, active, sort, created_at,"
+                        " updated_at) VALUES (?, ?, ?, 1, 1000, 200, 2, 1, '[1800]', ?, 1, 1, 0, 1, ?, 0, 0)");
+    q.bind(1, id);
+    q.bind(2, name);
+    q.bind(3, game);
+    q.bind(4, seconds / 60.0);
+    q.bind(5, sort);
+    q.exec();
   }
   void TearDown() override {
     if (HasFailure() && a && b) std::cerr << Stories();
@@ -465,15 +482,7 @@ TEST_F(Match, AloneWithComputerPlayersTheServicesComputerPlaysTheOtherSeatToARes
 // winner is paid once (each half on a tie).
 TEST_F(Match, TwoFruitBotsEndOnTheSameScoresAgreeOnTheWinnerAndItIsPaidOnce) {
   constexpr int kFruitSeconds = 30;
-  {
-    SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
-    d.setBusyTimeout(5000);
-    d.exec(
-        "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players, winner,"
-        " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
-        " VALUES ('e2e-fruit', 'E2E Fruit', 'Fruit', 1, 1000, 200, 2, 1, '[1800]', " +
-        std::to_string(kFruitSeconds / 60.0) + ", 1, 1, 0, 1, -20, 0, 0)");
-  }
+  AddTournament("e2e-fruit", "E2E Fruit", "Fruit", kFruitSeconds, -20);
   StartBots("--game", "Fruit", "--tournament", "E2E Fruit");
   Until([&] { return a->Result() != nullptr && b->Result() != nullptr; }, kWaitSeconds + kFruitSeconds + 90);
   ASSERT_EQ(a->Wait(20), 0) << Stories();
@@ -508,6 +517,100 @@ TEST_F(Match, TwoFruitBotsEndOnTheSameScoresAgreeOnTheWinnerAndItIsPaidOnce) {
     ASSERT_EQ(won.size(), 2u) << ServiceTail();
     for (const auto& [player, amounts] : won) EXPECT_EQ(amounts, (std::vector<std::int64_t>{900})) << player;
   }
+  EXPECT_EQ(Balance("room:" + room), 0);
+  ExpectLedgerBalances();
+}
+
+// Snakes: a one-minute match, short enough that the clock usually decides it.
+constexpr int kSnakeSeconds = 60;
+const std::vector<std::string> kMoveMembers = {"event", "move", "by", "roll", "cells", "lives"};
+
+// One line per settled turn, in this shape and order, numbered from 1, seat 1 first and the seats
+// taking turns (a six gives no extra roll).
+void ExpectMoveLines(const std::vector<ordered_json>& moves) {
+  for (std::size_t k = 0; k < moves.size(); ++k) {
+    const ordered_json& m = moves[k];
+    SCOPED_TRACE(m.dump());
+    std::vector<std::string> keys;
+    for (auto it = m.begin(); it != m.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, kMoveMembers);
+    EXPECT_EQ(m["move"], static_cast<int>(k + 1));
+    EXPECT_EQ(m["by"], k % 2 == 0 ? 1 : 2);
+    const int roll = m["roll"];
+    EXPECT_TRUE(roll >= 0 && roll <= 6);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(m["cells"][i] >= 0 && m["cells"][i] <= 100);
+      EXPECT_TRUE(m["lives"][i] >= 0 && m["lives"][i] <= 3);
+    }
+  }
+}
+
+// Two snakes bots play a whole match: after every settled turn both print the same cells, lives
+// and mover; they agree on the result, which stands on the last turn, and the winner is paid once.
+TEST_F(Match, TwoSnakeBotsAgreeOnEveryTurnAndTheWinnerIsPaidOnce) {
+  AddTournament("e2e-snake", "E2E Snake", "Snake", kSnakeSeconds, -20);
+  StartBots("--game", "Snake", "--tournament", "E2E Snake");
+  Until([&] { return a->Result() != nullptr && b->Result() != nullptr; }, kWaitSeconds + kSnakeSeconds + 90);
+  ASSERT_EQ(a->Wait(20), 0) << Stories();
+  ASSERT_EQ(b->Wait(20), 0) << Stories();
+  const ordered_json ra = *a->Result(), rb = *b->Result();
+  EXPECT_EQ(ra["seat"].get<int>() + rb["seat"].get<int>(), 3) << Stories();
+  EXPECT_EQ(ra["room"], rb["room"]);
+  EXPECT_EQ(ra["scores"], rb["scores"]) << Stories();
+  EXPECT_EQ(ra["walkover"], false);
+  EXPECT_EQ(rb["walkover"], false);
+
+  const auto ma = a->Events("move"), mb = b->Events("move");
+  ASSERT_GE(ma.size(), 4u) << "a real match has turns\n" << Stories();
+  ASSERT_EQ(ma.size(), mb.size()) << Stories();
+  ExpectMoveLines(ma);
+  for (std::size_t k = 0; k < ma.size(); ++k) EXPECT_EQ(ma[k], mb[k]) << "turn " << k + 1;
+  EXPECT_EQ(ra["scores"], ma.back()["cells"]) << "the result stands on the last settled turn";
+
+  // The token on 100 wins, else the one further ahead when the clock ran out; equal cells tie.
+  // A player out of lives loses whatever the cells say.
+  const int c1 = ra["scores"][0], c2 = ra["scores"][1];
+  const int l1 = ma.back()["lives"][0], l2 = ma.back()["lives"][1];
+  const int lead = l1 == 0 ? -1 : l2 == 0 ? 1 : c1 > c2 ? 1 : c1 < c2 ? -1 : 0;
+  const ordered_json& seat1 = ra["seat"] == 1 ? ra : rb;
+  const ordered_json& seat2 = ra["seat"] == 1 ? rb : ra;
+  EXPECT_EQ(seat1["outcome"], lead > 0 ? "win" : lead < 0 ? "loss" : "tie") << Stories();
+  EXPECT_EQ(seat2["outcome"], lead > 0 ? "loss" : lead < 0 ? "win" : "tie") << Stories();
+
+  const std::string room = ra["room"];
+  const auto won = WinningsOnceBooked(room, lead != 0 ? 1 : 2);
+  if (lead != 0) {
+    const std::string winner = ra["outcome"] == "win" ? Player(*a) : Player(*b);
+    ASSERT_EQ(won.size(), 1u) << "one player is paid\n" << ServiceTail();
+    ASSERT_TRUE(won.count(winner));
+    EXPECT_EQ(won.at(winner), (std::vector<std::int64_t>{1800}));
+  } else {
+    ASSERT_EQ(won.size(), 2u) << "a tie pays half to each\n" << ServiceTail();
+    for (const auto& [player, amounts] : won) EXPECT_EQ(amounts, (std::vector<std::int64_t>{900})) << player;
+  }
+  EXPECT_EQ(Balance("room:" + room), 0);
+  ExpectLedgerBalances();
+}
+
+// A snakes bot killed after a few turns: the other wins by walk-over and is paid once.
+TEST_F(Match, KilledSnakeBotLeavesAWalkOverThatPaysTheOtherOnce) {
+  AddTournament("e2e-snake", "E2E Snake", "Snake", kSnakeSeconds, -20);
+  StartBots("--game", "Snake", "--tournament", "E2E Snake");
+  ASSERT_TRUE(Until([&] { return a->Events("move").size() >= 3 && b->Events("move").size() >= 3; },
+                    kWaitSeconds + kSnakeSeconds))
+      << Stories();
+  a->Kill();
+  ASSERT_TRUE(Until([&] { return b->Result() != nullptr; }, 30)) << Stories();
+  ASSERT_EQ(b->Wait(20), 0) << Stories();
+  const ordered_json r = *b->Result();
+  EXPECT_EQ(r["walkover"], true) << r.dump();
+  EXPECT_EQ(r["outcome"], "win") << r.dump();
+  const std::string room = r["room"];
+  const auto won = WinningsOnceBooked(room, 1);
+  ASSERT_EQ(won.size(), 1u) << ServiceTail();
+  ASSERT_TRUE(won.count(Player(*b)));
+  EXPECT_EQ(won.at(Player(*b)), (std::vector<std::int64_t>{1800}));
+  EXPECT_EQ(Balance("player:" + Player(*a) + ":winings"), 0);
   EXPECT_EQ(Balance("room:" + room), 0);
   ExpectLedgerBalances();
 }
