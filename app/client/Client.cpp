@@ -8,6 +8,7 @@
 #include "boardgames/MatchWinManager.h"
 #include "boardgames/MatchWinWiring.h"
 #include "core/CoreObjects.h"
+#include "GameList.h"
 #include "fruit/FruitGameManager.h"
 #include "fruit/FruitRealtime.h"
 #include "fruit/FruitWiring.h"
@@ -186,9 +187,7 @@ void Client::RegisterScreens() {
   // Each screen is a layout whose root carries the screen's name. Screen controllers
   // are attached here as their folders come in.
   // Every game the room client routes messages to.
-  games_.Register(carrom::CarromGame());
-  games_.Register(snake::SnakeGame());
-  games_.Register(fruit::FruitGame());
+  games::RegisterGames(games_);
   lobby::LobbyScreensDef lobby;
   lobby.layouts = &layouts_;
   lobby.os = os_.get();
@@ -242,9 +241,7 @@ void Client::RegisterScreens() {
     core::CreateCoreObjects(app, MakeCoreServices());
     fruit::FruitScreenConfig config = fruit::FruitConfigFromRealtime();
     config.hooks.picture = [this](const std::string& name) { return sprites_.Get(name); };
-    fruit::FruitGameManager* match = fruit::CreateFruitScreen(app, layouts_, std::move(config));
-    engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
-    if (match != nullptr) match->winScreenObj = result;
+    fruit::CreateFruitMatch(app, layouts_, std::move(config));
   });
   // Master Strike, from its lobby tile: the board's objects under its panels; offline.
   app_->RegisterScene(carrom::kMasterStrikeScreen, [this](engine::App& app) {

@@ -1,7 +1,6 @@
-// The result panel of a two-player carrom match: the decision, the texts, the credit and the report.
+// The result panel of a two-player match: the decision, the texts, the credit and the report.
 #include "boardgames/MatchWinManager.h"
 
-#include "carrom/CarromSocketManager.h"
 #include "contract/NumberText.h"
 #include "core/DataManager.h"
 #include "core/NameText.h"
@@ -101,14 +100,9 @@ void MatchWinManager::MatchDataGet() {
   leaderData1 = MatchWinLeaderData{};
   leaderData2 = MatchWinLeaderData{};
   const std::string& screen = app().sceneName();
-  if (screen == "Carrom") {
-    gameName = "Carrom";
-    DataSetCarrom();
-  } else if (auto game = ResultGames().find(screen); game != ResultGames().end()) {
+  if (ResultGames().count(screen) != 0) {
     gameName = screen;
-    core::DataManager* dm = core::DataManager::Instance;
-    if (std::optional<MatchScores> scores = game->second(); scores && dm != nullptr && dm->isTwoPlayer)
-      DataSetTwoPlayer(*scores);
+    DataSetGame(screen);
   }
   leaderData1.gameName = gameName;
   leaderData2.gameName = gameName;
@@ -130,19 +124,14 @@ void MatchWinManager::SetRow(std::size_t row, const std::string& rank, const std
   SetText(winTxt[row], prize);
 }
 
-void MatchWinManager::DataSetCarrom() {
-  carrom::CarromSocketManager* socket = carrom::CarromSocketManager::Instance;
+void MatchWinManager::DataSetCarrom() { DataSetGame("Carrom"); }
+
+void MatchWinManager::DataSetGame(const std::string& screen) {
+  auto game = ResultGames().find(screen);
+  if (game == ResultGames().end() || !game->second) return;
   core::DataManager* dm = core::DataManager::Instance;
-  if (socket == nullptr || dm == nullptr) {
-    engine::Log().Line("Match result: no match to read");
-    return;
-  }
-  if (socket->isOpenWin) return;
-  socket->isOpenWin = true;
-  if (!dm->isTwoPlayer) return;
-  const int mine = socket->playerScoreCnt1;
-  const int theirs = socket->playerScoreCnt2;
-  DataSetTwoPlayer({mine, theirs, socket->isOtherPlayLeft, Decide(mine, theirs, socket->isOtherPlayLeft)});
+  if (std::optional<MatchScores> scores = game->second(); scores && dm != nullptr && dm->isTwoPlayer)
+    DataSetTwoPlayer(*scores);
 }
 
 void MatchWinManager::DataSetTwoPlayer(const MatchScores& scores) {

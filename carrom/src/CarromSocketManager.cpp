@@ -2,12 +2,16 @@
 #include "carrom/CarromSocketManager.h"
 
 #include <iterator>
+#include <optional>
 #include <string_view>
 
+#include "boardgames/MatchWinManager.h"
 #include "carrom/BoardDigest.h"
 #include "carrom/OfflineGameManager.h"
 #include "contract/CarromMessages.h"
 #include "contract/NumberText.h"
+#include "core/DataManager.h"
+#include "engine/log/DebugLog.h"
 
 namespace carrom {
 namespace {
@@ -32,6 +36,25 @@ CarromSocketManager* CarromSocketManager::Instance = nullptr;
 CarromSocketManager::CarromSocketManager(Relay relay, SenderSource sender, bool roomInstance)
     : relay_(std::move(relay)), sender_(std::move(sender)) {
   if (roomInstance && !Instance) Instance = this;
+  // Only a phone's own board ends on the result panel (a computer's board runs on other threads).
+  if (roomInstance) RegisterCarromResult();
+}
+
+// The result panel of the carrom screen reads the match here, once (isOpenWin).
+void RegisterCarromResult() {
+  boardgames::MatchWinManager::RegisterGame("Carrom", []() -> std::optional<boardgames::MatchScores> {
+    CarromSocketManager* socket = CarromSocketManager::Instance;
+    if (socket == nullptr || core::DataManager::Instance == nullptr) {
+      engine::Log().Line("Match result: no match to read");
+      return std::nullopt;
+    }
+    if (socket->isOpenWin) return std::nullopt;
+    socket->isOpenWin = true;
+    const int mine = socket->playerScoreCnt1;
+    const int theirs = socket->playerScoreCnt2;
+    const bool left = socket->isOtherPlayLeft;
+    return boardgames::MatchScores{mine, theirs, left, boardgames::MatchWinManager::Decide(mine, theirs, left)};
+  });
 }
 
 CarromSocketManager::~CarromSocketManager() {

@@ -1,7 +1,9 @@
 // The fruit screen on the run's connection object, seat records and computer-player flags.
 #include "fruit/FruitWiring.h"
 
+#include "boardgames/GameShellWiring.h"
 #include "boardgames/MatchWinManager.h"
+#include "boardgames/MatchWinWiring.h"
 #include "core/DataManager.h"
 #include "core/SoundManager.h"
 #include "realtime/BotManager.h"
@@ -47,6 +49,24 @@ void RegisterFruitResult() {
     return boardgames::MatchScores{r->playerScore, r->opponentScore, r->otherLeft,
                                    MatchWinManager::Decide(r->playerScore, r->opponentScore, r->otherLeft)};
   });
+}
+
+boardgames::GameShellConfig FruitShellConfig() {
+  boardgames::GameShellConfig c;
+  c.gameName = kFruitScreen;
+  c.rulesLayout = "panels/FruitRules";
+  c.barFromTop = 175;
+  c.myGiftAt = {-180, 380};
+  c.theirGiftAt = {180, 380};
+  return c;
+}
+
+FruitGameManager* CreateFruitMatch(engine::App& app, engine::ui::LayoutLibrary& layouts, FruitScreenConfig config) {
+  FruitGameManager* match = CreateFruitScreen(app, layouts, std::move(config));
+  boardgames::CreateGameShellFromRealtime(app, layouts, FruitShellConfig());
+  engine::GameObject* result = boardgames::CreateMatchWinPanel(app, layouts, boardgames::MatchWinHooksFromRealtime());
+  if (match != nullptr) match->winScreenObj = result;
+  return match;
 }
 
 }  // namespace fruit

@@ -6,8 +6,18 @@
 
 namespace realtime {
 
+namespace {
+
+// Defs without a game type (the gifts of every match screen) are told apart by what they receive.
+bool SameDef(const GameDef& a, const GameDef& b) {
+  if (!a.gameType.empty() || !b.gameType.empty()) return a.gameType == b.gameType;
+  return !a.receives.empty() && !b.receives.empty() && a.receives.front().ev == b.receives.front().ev;
+}
+
+}  // namespace
+
 void GameRegistry::Register(GameDef def) {
-  auto same = std::find_if(games_.begin(), games_.end(), [&](const GameDef& g) { return g.gameType == def.gameType; });
+  auto same = std::find_if(games_.begin(), games_.end(), [&](const GameDef& g) { return SameDef(g, def); });
   if (same != games_.end())
     *same = std::move(def);
   else
@@ -23,12 +33,14 @@ const GameDef* GameRegistry::ForMessage(std::string_view ev) const {
 }
 
 const GameDef* GameRegistry::ForType(std::string_view gameType) const {
+  if (gameType.empty()) return nullptr;
   for (const GameDef& g : games_)
     if (g.gameType == gameType) return &g;
   return nullptr;
 }
 
 const GameDef* GameRegistry::ForScreen(std::string_view screen) const {
+  if (screen.empty()) return nullptr;
   for (const GameDef& g : games_)
     if (g.screen == screen) return &g;
   return nullptr;

@@ -7,9 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "boardgames/GameShellWiring.h"
 #include "boardgames/MatchWinManager.h"
-#include "contract/SnakeMessages.h"
 #include "boardgames/MatchWinWiring.h"
+#include "contract/SnakeMessages.h"
 #include "core/DataManager.h"
 #include "core/InterfaceText.h"
 #include "core/JoinPlayerData.h"
@@ -145,7 +146,6 @@ engine::GameObject* CreateSnakeMatch(engine::App& app, engine::ui::LayoutLibrary
                                      const std::function<void(SnakeConfig&)>& adjust) {
   SnakeConfig config = SnakeConfigFromRealtime();
   config.picture = std::move(picture);
-  engine::GameObject* panel = boardgames::CreateMatchWinPanel(app, layouts, boardgames::MatchWinHooksFromRealtime());
   // The panel takes this match's result once; a later panel of the same match takes nothing.
   auto taken = std::make_shared<bool>(false);
   boardgames::MatchWinManager::RegisterGame("Snake", [taken]() -> std::optional<boardgames::MatchScores> {
@@ -155,13 +155,29 @@ engine::GameObject* CreateSnakeMatch(engine::App& app, engine::ui::LayoutLibrary
     const SnakeResult& r = m->Result();
     return boardgames::MatchScores{r.localCell, r.opponentCell, r.reason == SnakeEnd::OpponentLeft, PanelOutcome(r.outcome)};
   });
+  // Made last, so that it covers the board and the frame.
+  auto panel = std::make_shared<engine::GameObject*>(nullptr);
   auto shown = config.showResult;
   config.showResult = [panel, shown](const SnakeResult& r) {
     if (shown) shown(r);
-    if (panel != nullptr) panel->SetActive(true);
+    if (*panel != nullptr) (*panel)->SetActive(true);
   };
   if (adjust) adjust(config);
-  return CreateSnakeScreen(app, std::move(config), SnakePlayersFromCore());
+  engine::GameObject* screen = CreateSnakeScreen(app, std::move(config), SnakePlayersFromCore());
+  boardgames::CreateGameShellFromRealtime(app, layouts, SnakeShellConfig());
+  *panel = boardgames::CreateMatchWinPanel(app, layouts, boardgames::MatchWinHooksFromRealtime());
+  return screen;
+}
+
+boardgames::GameShellConfig SnakeShellConfig() {
+  boardgames::GameShellConfig c;
+  c.gameName = contract::snake::kGameType;
+  c.rulesLayout = "panels/SnakeRules";
+  c.barFromTop = 40;
+  // Beside the avatars, clear of the board, the die and the button bar.
+  c.myGiftAt = {-140, -520};
+  c.theirGiftAt = {-140, 520};
+  return c;
 }
 
 }  // namespace snake

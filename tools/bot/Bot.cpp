@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "boardgames/GameUIManager.h"
 #include "boardgames/MatchWinManager.h"
 #include "boardgames/MatchWinWiring.h"
 #include "carrom/CarromLayout.h"
@@ -17,6 +18,7 @@
 #include "core/DataManager.h"
 #include "core/PlayerRecord.h"
 #include "engine/ui/Button.h"
+#include "GameList.h"
 #include "fruit/FruitGameManager.h"
 #include "fruit/FruitRealtime.h"
 #include "fruit/FruitWiring.h"
@@ -28,6 +30,7 @@
 #include "carrom/CarromRealtime.h"
 #include "realtime/RealtimeObjects.h"
 #include "realtime/TestSocketIO.h"
+#include "rewards/GiftScreen.h"
 #include "snake/SnakeManager.h"
 #include "snake/SnakeRealtime.h"
 
@@ -37,7 +40,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vantrelo-bot --server URL [--game Carrom|Fruit|Snake] [--tournament NAME] [--matches N] [--phone P] [--seed S]"
-    " [--enter-only] [--turn-time SECONDS] [--late]";
+    " [--enter-only] [--turn-time SECONDS] [--late] [--gift ID] [--leave-after TURNS]";
 
 // Rupee amounts arrive as numbers or as number texts.
 float Amount(const nlohmann::json& v) {
@@ -74,7 +77,7 @@ bool ParseBotOptions(int argc, char** argv, BotOptions& o, std::string& error) {
     }
     if (i + 1 >= argc) {
       error = arg == "--server" || arg == "--game" || arg == "--tournament" || arg == "--matches" || arg == "--phone" ||
-                      arg == "--seed" || arg == "--turn-time"
+                      arg == "--seed" || arg == "--turn-time" || arg == "--gift" || arg == "--leave-after"
                   ? arg + " needs a value\n" + kUsage
                   : "unknown argument: " + arg + "\n" + kUsage;
       return false;
@@ -93,6 +96,16 @@ bool ParseBotOptions(int argc, char** argv, BotOptions& o, std::string& error) {
       o.tournament = value;
     } else if (arg == "--phone") {
       o.phone = value;
+    } else if (arg == "--gift") {
+      o.gift = value;
+    } else if (arg == "--leave-after") {
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < 1 || n > 1000) {
+        error = "--leave-after takes a number of turns from 1 to 1000\n" + std::string(kUsage);
+        return false;
+      }
+      o.leaveAfter = static_cast<int>(n);
     } else if (arg == "--turn-time") {
       char* end = nullptr;
       const double seconds = std::strtod(value.c_str(), &end);
@@ -162,9 +175,7 @@ Bot::~Bot() {
 }
 
 void Bot::RegisterScreens() {
-  games_.Register(carrom::CarromGame());
-  games_.Register(snake::SnakeGame());
-  games_.Register(fruit::FruitGame());
+  games::RegisterGames(games_);
   auto longLived = [this](engine::App& app) {
     core::CreateCoreObjects(app, {&prefs_, http_.get(), nullptr, &settings_, engine::ui::AssetDir(), &layouts_, {}, &room_});
     realtime::RealtimeServices services{settings_.RealtimeUrl(), nullptr, engine::ui::AssetDir()};
@@ -213,10 +224,7 @@ void Bot::RegisterScreens() {
   fruit::RegisterFruitResult();
   app_->RegisterScene(fruit::kFruitScreen, [this, longLived](engine::App& app) {
     longLived(app);
-    fruit::FruitGameManager* match = fruit::CreateFruitScreen(app, layouts_, fruit::FruitConfigFromRealtime());
-    engine::GameObject* result =
-        boardgames::CreateMatchWinPanel(app, layouts_, boardgames::MatchWinHooksFromRealtime());
-    if (match != nullptr) match->winScreenObj = result;
+    fruit::CreateFruitMatch(app, layouts_, fruit::FruitConfigFromRealtime());
     match_ = Match{};
     match_.seat = core::DataManager::Instance ? core::DataManager::Instance->playerNo : 0;
     fruitHand_.Reset();
@@ -575,15 +583,77 @@ void Bot::SnakeStep(snake::SnakeManager& m) {
 
 int Bot::PlaySnakeMatch() {
   const float minutes = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->playTime : 5.0f;
+  bool leave = false;
   const bool ended = Pump(
       [&] {
         snake::SnakeManager* m = SnakeScreen();
         if (m == nullptr) return true;
+        ShellStep();
+        if (options_.leaveAfter > 0 && match_.moves >= options_.leaveAfter && !match_.resultShown) {
+          leave = true;
+          return true;
+        }
         SnakeStep(*m);
         return match_.resultShown;
       },
       (minutes > 0 ? minutes : 5.0f) * 60.0 + 90.0);
+  if (leave) {
+    if (!LeaveThroughShell()) return kExitFailed;
+    return kExitDone;
+  }
+  // The other phone's last gift may still be on its way.
+  Pump([&] { ShellStep(); return false; }, options_.gift.empty() ? 0.0 : 2.0);
   return FinishMatch(ended);
+}
+
+void Bot::ShellStep() {
+  rewards::GiftScreen* gifts = rewards::GiftScreen::Instance;
+  if (gifts == nullptr) return;
+  auto print = [this](const char* side, const std::string& id) {
+    nlohmann::ordered_json line;
+    line["event"] = "gift";
+    line["side"] = side;
+    line["gift"] = id;
+    Print(line);
+  };
+  if (gifts->myGiftsShown > match_.giftsMine) {
+    match_.giftsMine = gifts->myGiftsShown;
+    print("mine", gifts->lastMyGift);
+  }
+  if (gifts->oppGiftsShown > match_.giftsTheirs) {
+    match_.giftsTheirs = gifts->oppGiftsShown;
+    print("theirs", gifts->lastOppGift);
+  }
+  // After our first settled turn: the gift button of the frame, then the gift in the panel.
+  if (options_.gift.empty() || match_.giftSent || match_.moves < 1) return;
+  match_.giftSent = true;
+  if (!Press(std::string(boardgames::kGameShellRoot) + "/bar/GiftButtonClick")) return;
+  boardgames::GiftSendManager* picker = boardgames::GiftSendManager::Instance;
+  if (picker == nullptr || picker->giftBoxParent == nullptr) return;
+  for (std::size_t i = 0; i < picker->giftBoxes.size() && i < picker->giftBoxParent->childCount(); ++i) {
+    if (picker->giftBoxes[i].giftId != options_.gift) continue;
+    auto* button = picker->giftBoxParent->GetChild(i)->GetComponent<engine::ui::Button>();
+    if (button != nullptr) app_->Call([&] { button->Press(); });
+  }
+}
+
+bool Bot::LeaveThroughShell() {
+  const std::string root = boardgames::kGameShellRoot;
+  const std::string room = realtime::TestSocketIO::Instace ? realtime::TestSocketIO::Instace->roomid : std::string();
+  if (!Press(root + "/bar/HomeButtonClick") || !Press(root + "/leaveGameScreenObj/Leave_LeaveGame_ButtonClick")) {
+    error_ = "the frame's leave buttons did not answer";
+    return false;
+  }
+  if (!Pump([this] { return app_->sceneName() == lobby::kMainScreen; }, 10)) {
+    error_ = "the lobby did not come back after leaving";
+    return false;
+  }
+  nlohmann::ordered_json line;
+  line["event"] = "left";
+  line["moves"] = match_.moves;
+  line["room"] = room;
+  Print(line);
+  return true;
 }
 
 bool Bot::BackToLobby() {

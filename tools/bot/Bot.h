@@ -45,6 +45,8 @@ struct BotOptions {
   bool enterOnly = false;  // stop once the tournament is entered
   float turnTime = 0.0f;   // seconds of a carrom turn; 0: the client's own
   bool late = false;       // every shot let go in the last second of its turn
+  std::string gift;        // snakes: a gift id sent from the frame's gift panel after the first turn
+  int leaveAfter = 0;      // snakes: leave through the frame's confirmation after this many turns; 0 never
 };
 
 // Parses the command line; false with `error` set for an unknown or incomplete flag.
@@ -100,6 +102,10 @@ class Bot {
   snake::SnakeManager* SnakeScreen() const;
   void SnakeStep(snake::SnakeManager& m);
   int PlaySnakeMatch();
+  // The frame of a board-game screen: the gift sent once when due, gifts that popped up printed.
+  void ShellStep();
+  // Presses the frame's leave button, then its confirmation.
+  bool LeaveThroughShell();
 
   BotOptions options_;
   std::ostream& out_;
@@ -127,6 +133,8 @@ class Bot {
     int moves = 0;           // snakes: settled turns printed
     double nextAct = -1;     // snakes: game time of the next roll or tap; -1 none planned
     std::string outcome;     // snakes: as its screen decided
+    bool giftSent = false;
+    int giftsMine = 0, giftsTheirs = 0;  // pop-ups printed
   };
   Match match_;
   autoplay::TurnPlayer turns_;

@@ -38,7 +38,7 @@ struct MatchWinHooks {
 
 enum class MatchOutcome { Win, Tie, Loss };
 
-// How a two-player match of a game other than carrom ended, as its screen hands it to the panel.
+// How a two-player match ended, as its game hands it to the panel.
 struct MatchScores {
   int playerScore = 0, opponentScore = 0;  // shown in the rows
   bool otherLeft = false;                  // a walk-over: the other row reads "Left"
@@ -50,7 +50,7 @@ using MatchScoresSource = std::function<std::optional<MatchScores>()>;
 
 // Lives on the result panel's root. Its Awake runs when the panel first shows: the elements
 // are bound by name, the effects hidden, and MatchDataGet runs. DataManager, SoundManager and
-// CarromSocketManager are read through their Instance at that moment. Main thread only.
+// the screen's registered result are read at that moment. Main thread only.
 class MatchWinManager : public engine::Behaviour {
  public:
   static inline MatchWinManager* Instance = nullptr;
@@ -77,11 +77,14 @@ class MatchWinManager : public engine::Behaviour {
   void Awake() override;
   void OnDestroy() override;
 
-  // Win sound, fresh records; on the carrom screen DataSetCarrom, on a screen with a registered
-  // result the same for that game. Other screens compute nothing.
+  // Win sound, fresh records; on a screen with a registered result (carrom's registers from its
+  // socket manager) DataSetGame of that screen. Other screens compute nothing.
   void MatchDataGet();
-  // Once per match (CarromSocketManager.isOpenWin): outcome, texts, credit and report.
+  // DataSetGame of the carrom screen: once per match (CarromSocketManager.isOpenWin).
   void DataSetCarrom();
+  // The registered result of the game on `screen`, when it gives one and the room is of two:
+  // outcome, texts, credit and report.
+  void DataSetGame(const std::string& screen);
   // The same for any two-player match: texts, ranking rows, credit and leaderboard report.
   void DataSetTwoPlayer(const MatchScores& scores);
   // The game whose screen is named `screen` ends its matches on this panel; its name goes into

@@ -87,4 +87,8 @@ class CarromSocketManager {
   SenderSource sender_;
 };
 
+// The carrom screen's result for the match result panel: the two scores and the walk-over of the
+// socket manager's match, taken once per match. Each socket manager registers it when made.
+void RegisterCarromResult();
+
 }  // namespace carrom

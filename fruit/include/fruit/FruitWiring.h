@@ -1,6 +1,7 @@
 // The fruit screen's settings as the program makes them, from the run's long-lived objects.
 #pragma once
 
+#include "boardgames/GameUIManager.h"
 #include "fruit/FruitGameManager.h"
 
 namespace fruit {
@@ -13,5 +14,13 @@ FruitScreenConfig FruitConfigFromRealtime();
 // The result panel decides a fruit match from the final scores FruitGameManager hands over once,
 // and pays and reports it as it does a carrom match. Main thread, before the first match.
 void RegisterFruitResult();
+
+// The board-game frame on the fruit screen: its rules pages, the bar under the players' plates,
+// the gifts below them.
+boardgames::GameShellConfig FruitShellConfig();
+
+// The fruit screen of the entered match with `config`, the board-game frame and its gift panel
+// over it, and the result panel that decides it over both. Main thread.
+FruitGameManager* CreateFruitMatch(engine::App& app, engine::ui::LayoutLibrary& layouts, FruitScreenConfig config);
 
 }  // namespace fruit

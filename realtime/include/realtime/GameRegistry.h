@@ -29,7 +29,8 @@ struct GameDef {
 // Main thread only.
 class GameRegistry {
  public:
-  // Adds a game, or replaces the one of the same game type.
+  // Adds a game, or replaces the one of the same game type. A def without a game type or screen
+  // (what every match screen receives, such as gifts) is found by its messages only.
   void Register(GameDef def);
   // No side effects. The game that receives `ev`; null when none does.
   const GameDef* ForMessage(std::string_view ev) const;

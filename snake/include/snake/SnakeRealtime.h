@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boardgames/GameUIManager.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/runtime/App.h"
 #include "engine/ui/Layout.h"
@@ -34,8 +35,13 @@ void SnakeTakeEarlyMessages(SnakeManager& m);
 // The other seat left the room: the walk-over of a running match.
 void SnakeOpponentLeft();
 
-// Makes the "Snake" screen of the entered match in the app's current screen: the board, the result
-// panel it ends on (paid and reported through the panel's money calls), pictures from `picture`.
+// The board-game frame on the snakes screen: its rules pages, the bar over the top panel, the
+// gifts beside the avatars.
+boardgames::GameShellConfig SnakeShellConfig();
+
+// Makes the "Snake" screen of the entered match in the app's current screen: the board, the
+// board-game frame with its gift panel, the result panel it ends on (paid and reported through
+// the panel's money calls), pictures from `picture`.
 // `adjust` may change the settings before the screen is made (the bot listens to them). Main thread.
 engine::GameObject* CreateSnakeMatch(engine::App& app, engine::ui::LayoutLibrary& layouts,
                                      std::function<engine::SpriteRef(const std::string&)> picture,

@@ -547,9 +547,11 @@ void ExpectMoveLines(const std::vector<ordered_json>& moves) {
 
 // Two snakes bots play a whole match: after every settled turn both print the same cells, lives
 // and mover; they agree on the result, which stands on the last turn, and the winner is paid once.
+// Each also sends a gift from the frame's gift panel after the first turn: it pops up beside the
+// sender's avatar on its own phone and beside the sender's on the other phone, once each.
 TEST_F(Match, TwoSnakeBotsAgreeOnEveryTurnAndTheWinnerIsPaidOnce) {
   AddTournament("e2e-snake", "E2E Snake", "Snake", kSnakeSeconds, -20);
-  StartBots("--game", "Snake", "--tournament", "E2E Snake");
+  StartBots("--game", "Snake", "--tournament", "E2E Snake", "--gift", "lemon");
   Until([&] { return a->Result() != nullptr && b->Result() != nullptr; }, kWaitSeconds + kSnakeSeconds + 90);
   ASSERT_EQ(a->Wait(20), 0) << Stories();
   ASSERT_EQ(b->Wait(20), 0) << Stories();
@@ -566,6 +568,12 @@ TEST_F(Match, TwoSnakeBotsAgreeOnEveryTurnAndTheWinnerIsPaidOnce) {
   ExpectMoveLines(ma);
   for (std::size_t k = 0; k < ma.size(); ++k) EXPECT_EQ(ma[k], mb[k]) << "turn " << k + 1;
   EXPECT_EQ(ra["scores"], ma.back()["cells"]) << "the result stands on the last settled turn";
+  for (const BotProcess* bot : {a.get(), b.get()}) {
+    std::vector<std::string> seen;
+    for (const auto& g : bot->Events("gift")) seen.push_back(g.value("side", "") + " " + g.value("gift", ""));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"mine lemon", "theirs lemon"})) << Stories();
+  }
 
   // The token on 100 wins, else the one further ahead when the clock ran out; equal cells tie.
   // A player out of lives loses whatever the cells say.
@@ -605,6 +613,36 @@ TEST_F(Match, KilledSnakeBotLeavesAWalkOverThatPaysTheOtherOnce) {
   const ordered_json r = *b->Result();
   EXPECT_EQ(r["walkover"], true) << r.dump();
   EXPECT_EQ(r["outcome"], "win") << r.dump();
+  const std::string room = r["room"];
+  const auto won = WinningsOnceBooked(room, 1);
+  ASSERT_EQ(won.size(), 1u) << ServiceTail();
+  ASSERT_TRUE(won.count(Player(*b)));
+  EXPECT_EQ(won.at(Player(*b)), (std::vector<std::int64_t>{1800}));
+  EXPECT_EQ(Balance("player:" + Player(*a) + ":winings"), 0);
+  EXPECT_EQ(Balance("room:" + room), 0);
+  ExpectLedgerBalances();
+}
+
+// A snakes player leaves through the frame: the leave button, then its confirmation. Its phone
+// goes back to the lobby, the other phone wins by walk-over, and only the other is paid.
+TEST_F(Match, SnakeBotLeavingThroughTheConfirmationGivesTheOtherAWalkOver) {
+  AddTournament("e2e-snake", "E2E Snake", "Snake", kSnakeSeconds, -20);
+  const std::vector<std::string> game = {"--game", "Snake", "--tournament", "E2E Snake"};
+  std::vector<std::string> leaving = game;
+  leaving.insert(leaving.end(), {"--leave-after", "3"});
+  a = std::make_unique<BotProcess>(server->url(), 101, dir / "bot-a.log", leaving);
+  b = std::make_unique<BotProcess>(server->url(), 202, dir / "bot-b.log", game);
+  ASSERT_TRUE(Until([&] { return b->Result() != nullptr && !a->open(); }, kWaitSeconds + kSnakeSeconds + 30))
+      << Stories();
+  ASSERT_EQ(a->Wait(20), 0) << Stories();
+  ASSERT_EQ(b->Wait(20), 0) << Stories();
+  const auto left = a->Events("left");
+  ASSERT_EQ(left.size(), 1u) << Stories();
+  EXPECT_EQ(a->Result(), nullptr) << "the leaving phone shows no result";
+  const ordered_json r = *b->Result();
+  EXPECT_EQ(r["walkover"], true) << r.dump();
+  EXPECT_EQ(r["outcome"], "win") << r.dump();
+  EXPECT_EQ(r["room"], left[0]["room"]);
   const std::string room = r["room"];
   const auto won = WinningsOnceBooked(room, 1);
   ASSERT_EQ(won.size(), 1u) << ServiceTail();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "boardgames/GameUIManager.h"
 #include "boardgames/MatchWinManager.h"
 #include "carrom/CarromLayout.h"
 #include "carrom/CarromScreen.h"
@@ -42,6 +43,7 @@
 #include "render/Sprites.h"
 #include "render/TextDraw.h"
 #include "render/UiLayout.h"
+#include "rewards/GiftScreen.h"
 #include "rewards/RewardPanels.h"
 #include "rewards/RewardPanelsInternal.h"
 #include "rewards/SpinManager.h"
@@ -345,7 +347,17 @@ struct Screens {
       config.prefs = &prefs;
       carrom::CreateMasterStrikeScreen(a, layouts, std::move(config));
     });
+    // The board-game frame over an empty match screen.
+    app->RegisterScene("GameShell", [this](engine::App& a) {
+      core::CreateCoreObjects(a, Core());
+      a.CreateObject("Snake");
+      boardgames::GameShellConfig c;
+      c.gameName = "Snake";
+      c.rulesLayout = shellRules;
+      boardgames::CreateGameShell(a, layouts, c, {});
+    });
   }
+  std::string shellRules;
   ~Screens() { app.reset(); }
   core::CoreServices Core() { return {&prefs, nullptr, &audio, nullptr, engine::ui::AssetDir(), &layouts, {}}; }
 
@@ -822,6 +834,42 @@ TEST_P(ScreenLayout, EveryScreenFitsEveryPhoneShapeWithoutOverlaps) {
       s.app->Find("CarromHud/queenRecoverOpponent")->SetActive(true);
       for (auto& f : s.Check("Carrom/red lines")) faults.push_back(f);
     }
+  }
+  // The board-game frame over a match screen with each game's rules, and its gift panel.
+  for (const char* rules : {"panels/SnakeRules", "panels/FruitRules"}) {
+    s.shellRules = rules;
+    s.app->LoadScene("GameShell");
+    s.Frames(3);
+    auto* shell = boardgames::GameUIManager::Instance;
+    auto* gifts = rewards::GiftScreen::Instance;
+    ASSERT_NE(shell, nullptr) << rules;
+    ASSERT_NE(gifts, nullptr) << rules;
+    const std::string view = std::string("GameShell ") + rules;
+    for (auto& f : s.Check(view)) faults.push_back(f);
+    auto panel = [&](const char* name, engine::GameObject* obj) {
+      s.Frames(1);
+      for (auto& f : s.Check(view + "/" + name, obj)) faults.push_back(f);
+      obj->SetActive(false);
+    };
+    shell->OpenLeaveScreen();
+    panel("leave", shell->leaveGameScreenObj);
+    shell->OpenSettingScreen();
+    panel("settings", shell->settingScreenObj);
+    shell->OpenRuleScreen();
+    for (std::size_t page = 0; page < shell->ruleSubScreenObj.size(); ++page) {
+      s.Frames(1);
+      for (auto& f : s.Check(view + "/rules page " + std::to_string(page + 1), shell->ruleScreenObj)) faults.push_back(f);
+      shell->Rule_Right_ButtonClick();
+    }
+    shell->ruleScreenObj->SetActive(false);
+    shell->OpenTurnSkip();
+    panel("turn skipped", shell->turnSkipScreenObj);
+    gifts->GiftButtonHomeClick();
+    panel("gifts", gifts->giftScreenObj);
+    gifts->OpenMyGift("lemon");
+    gifts->OpenOppGift("apple");
+    s.Frames(50);
+    for (auto& f : s.Check(view + "/gift pop-ups")) faults.push_back(f);
   }
   ASSERT_NE(core::LocalizationManager::Instance, nullptr);
   EXPECT_EQ(core::LocalizationManager::Instance->selectedLanguage, GetParam());
