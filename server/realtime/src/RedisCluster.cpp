@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -104,12 +105,18 @@ struct ContextFree {
 };
 using Context = std::unique_ptr<redisContext, ContextFree>;
 
+// The password of a Redis server that asks for one comes from the environment, never from a
+// flag or the settings file, so it shows in no process list and no file of ours.
 Context Open(const std::string& host, int port) {
   const timeval timeout{5, 0};
   Context c(redisConnectWithTimeout(host.c_str(), port, timeout));
   if (!c || c->err) {
     throw std::runtime_error("cannot reach Redis at " + host + ":" + std::to_string(port) + ": " +
                              (c ? c->errstr : "out of memory"));
+  }
+  if (const char* password = std::getenv("VANTRELO_REDIS_PASSWORD"); password && *password) {
+    Reply r(static_cast<redisReply*>(redisCommand(c.get(), "AUTH %s", password)));
+    if (!r || r->type == REDIS_REPLY_ERROR) throw std::runtime_error("Redis at " + host + " refused the password");
   }
   return c;
 }

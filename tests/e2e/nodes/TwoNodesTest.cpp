@@ -116,7 +116,8 @@ class TwoNodes : public ::testing::Test {
   }
 
   std::unique_ptr<testsupport::ChildServer> StartNode(const std::string& name, const std::string& redis) {
-    const std::string command = std::string("exec '") + VANTRELO_SERVER_BIN + "' --db '" + store +
+    const std::string command = std::string("VANTRELO_REDIS_PASSWORD=") + testsupport::RedisServer::kPassword + " exec '" +
+                                VANTRELO_SERVER_BIN + "' --db '" + store +
                                 "' --sandbox --port 0 --wait-seconds " + std::to_string(kWaitSeconds) + " --redis " + redis +
                                 " --node " + name + " 2> '" + (dir / ("node-" + name + ".log")).string() + "'";
     return std::make_unique<testsupport::ChildServer>(std::vector<std::string>{"/bin/sh", "-c", command},

@@ -38,6 +38,8 @@ bool Listening(int port) {
 
 }  // namespace
 
+const char* const RedisServer::kPassword = "vantrelo-test-redis";
+
 RedisServer* RedisServer::Shared() {
   std::lock_guard lock(gRedisMutex);
   if (!gRedisTried) {
@@ -59,7 +61,7 @@ bool RedisServer::Start(std::string* problem) {
     const int port = detail::FreeLoopbackPort();
     if (port == 0) continue;
     const pid_t pid = detail::Spawn({bin, "--port", std::to_string(port), "--bind", "127.0.0.1", "--dir", dir_, "--save", "",
-                                     "--appendonly", "no", "--daemonize", "no"},
+                                     "--appendonly", "no", "--daemonize", "no", "--requirepass", kPassword},
                                     {}, true);
     if (pid < 0) break;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);

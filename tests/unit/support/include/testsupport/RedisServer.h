@@ -14,6 +14,8 @@ class RedisServer {
   static const std::string& Problem();
 
   int port() const { return port_; }
+  // It asks for this password, as a deployment's should (VANTRELO_REDIS_PASSWORD for a node).
+  static const char* const kPassword;
   // "127.0.0.1:<port>".
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
