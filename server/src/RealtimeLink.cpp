@@ -34,6 +34,7 @@ class Link : public RealtimeLink {
   int SeatsHeld() const override { return server_.SeatsHeld(); }
   std::size_t Connections() const override { return server_.ConnectionCount(); }
   std::string NodeId() const override { return cluster_ ? cluster_->NodeId() : std::string(); }
+  bool SharedRoomsUp() const override { return server_.SharedRoomsUp(); }
 
  private:
   static realtime::Config MakeConfig(const Settings& s, std::optional<int> wait) {

@@ -25,6 +25,8 @@ class RealtimeLink {
   virtual std::size_t Connections() const = 0;
   // This node's name among the nodes sharing rooms; empty for a node alone.
   virtual std::string NodeId() const = 0;
+  // False while a node sharing rooms cannot reach the others (Redis down, subscription lost).
+  virtual bool SharedRoomsUp() const = 0;
 };
 
 // Nullptr when the build has no real-time half (upgrades then get 503, notices go nowhere).

@@ -60,8 +60,8 @@ struct Service::Impl {
   bool started = false;
   std::atomic<bool> draining{false};
 
-  // GET /health: 200 while the node serves and its store answers; 503 while it drains or the
-  // store does not answer, so a balancer stops sending it players.
+  // GET /health: 200 while the node serves, its store answers and, sharing rooms, it reaches
+  // the other nodes; 503 otherwise, so a balancer stops sending it players.
   http::Response Health() {
     std::string store = db.engine();
     bool storeOk = true;
@@ -71,8 +71,9 @@ struct Service::Impl {
       storeOk = false;
       LogWarn(std::string("health: the store does not answer: ") + e.what());
     }
-    const bool ok = storeOk && !draining;
-    nlohmann::json body{{"status", draining ? "draining" : storeOk ? "ok" : "store unavailable"},
+    const bool roomsOk = !realtime || realtime->SharedRoomsUp();
+    const bool ok = storeOk && roomsOk && !draining;
+    nlohmann::json body{{"status", draining ? "draining" : !storeOk ? "store unavailable" : !roomsOk ? "rooms unavailable" : "ok"},
                         {"store", store},
                         {"node", realtime ? realtime->NodeId() : def.settings.nodeId},
                         {"connections", realtime ? realtime->Connections() : 0},

@@ -367,8 +367,11 @@ Json Connection::OnJoin(const Json& payload) {
     Disconnect("too many rooms");
     return Refused("too many rooms");
   }
-  auto room = hub_->Join(shared_from_this(), std::move(request), cfg.roomsPerPlayer);
+  JoinRefusal why = JoinRefusal::kNone;
+  auto room = hub_->Join(shared_from_this(), std::move(request), cfg.roomsPerPlayer, &why);
   if (!room) {
+    // The player hit no limit when the rooms shared by the nodes are out of reach: it is ours.
+    if (why == JoinRefusal::kRoomsUnreachable) return Refused("service unavailable");
     hub_->Log("join refused: player " + *userId + " holds too many seats");
     return Refused("too many rooms");
   }

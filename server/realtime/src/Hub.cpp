@@ -235,14 +235,21 @@ void Hub::CloseLocked(Room& room) {
   if (rooms.empty()) open_.erase(it);
 }
 
-std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer) {
+std::shared_ptr<Room> Hub::Join(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer,
+                               JoinRefusal* why) {
+  JoinRefusal ignored = JoinRefusal::kNone;
+  if (!why) why = &ignored;
+  *why = JoinRefusal::kNone;
   // A room's size is its tournament's: a join asking for one seat must not get a room to itself.
   request.maxp = RoomSizeFor(request.lobbyId, request.maxp);
   request.user[rt::kMaxp] = request.maxp;
-  if (cluster_) return JoinShared(conn, std::move(request), maxSeatsOfPlayer);
+  if (cluster_) return JoinShared(conn, std::move(request), maxSeatsOfPlayer, why);
   std::lock_guard lock(seatMutex_);
   int& held = seatsOfPlayer_[request.userId];
-  if (maxSeatsOfPlayer > 0 && held >= maxSeatsOfPlayer) return nullptr;
+  if (maxSeatsOfPlayer > 0 && held >= maxSeatsOfPlayer) {
+    *why = JoinRefusal::kSeatLimit;
+    return nullptr;
+  }
   ++held;
   std::shared_ptr<Room> room;
   auto& candidates = open_[{request.lobbyId, request.maxp}];

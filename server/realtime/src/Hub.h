@@ -65,6 +65,9 @@ struct Room {
   std::shared_ptr<const HostedEar> hosted_;
 };
 
+// Why a join got no seat.
+enum class JoinRefusal { kNone, kSeatLimit, kRoomsUnreachable };
+
 struct JoinRequest {
   std::string lobbyId;
   std::string userId;
@@ -96,9 +99,10 @@ class Hub {
   std::size_t Notify(const std::string& userId, const Frame& frame);
 
   // Seats the connection in an open room of the lobby and size (a new one when none fits),
-  // tells every member, and returns the room; nullptr when the player id already holds
-  // `maxSeatsOfPlayer` seats (0: no limit).
-  std::shared_ptr<Room> Join(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer = 0);
+  // tells every member, and returns the room; nullptr with `why` set when the player id already
+  // holds `maxSeatsOfPlayer` seats (0: no limit) or the shared rooms cannot be reached.
+  std::shared_ptr<Room> Join(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer = 0,
+                             JoinRefusal* why = nullptr);
   // Closes the room to newcomers and sends its members "gameStart". False when not seated.
   bool GameStart(const Connection* conn, const std::shared_ptr<Room>& room);
   // Removes the connection's seat and tells the others under the name `ev`; an emptied room is dropped.
@@ -141,7 +145,8 @@ class Hub {
   void OfferShortRoom(const std::shared_ptr<Room>& room, ShortRoom shortRoom);
 
   // Several nodes (HubShared.cpp).
-  std::shared_ptr<Room> JoinShared(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer);
+  std::shared_ptr<Room> JoinShared(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer,
+                                   JoinRefusal* why);
   bool LeaveShared(const Connection* conn, const std::shared_ptr<Room>& room, std::string_view ev);
   // Takes the shared seating into the room's copy; `joining` is the local connection just seated.
   void ApplySeatingLocked(Room& room, const Cluster::Seating& seating, const std::shared_ptr<Connection>& joining) const;

@@ -93,19 +93,26 @@ void Hub::AnnounceLocked(const Room& room, std::string_view ev, const Frame& fra
   for (const auto& node : nodes) cluster_->Send(node, message);
 }
 
-std::shared_ptr<Room> Hub::JoinShared(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer) {
+std::shared_ptr<Room> Hub::JoinShared(const std::shared_ptr<Connection>& conn, JoinRequest request, int maxSeatsOfPlayer,
+                                      JoinRefusal* why) {
   const std::string fresh = "room_" + RandomHex(10);
   const int wait = WaitSecondsFor(request.lobbyId);
-  const std::int64_t startsAtMs = WallMs() + static_cast<std::int64_t>(wait) * 1000;
+  // The nodes' clocks decide when a room's wait is over; a deployment keeps them in step.
+  const std::int64_t nowMs = WallMs();
+  const std::int64_t startsAtMs = nowMs + static_cast<std::int64_t>(wait) * 1000;
   Cluster::SeatEntry entry{request.userId, cluster_->NodeId(), request.user};
   // Held across the store's step, so this node applies its seatings in the store's order.
   std::lock_guard lock(seatMutex_);
-  const auto seating = cluster_->Seat(request.lobbyId, request.maxp, entry, fresh, startsAtMs, maxSeatsOfPlayer);
+  const auto seating = cluster_->Seat(request.lobbyId, request.maxp, entry, fresh, startsAtMs, maxSeatsOfPlayer, nowMs);
   if (!seating) {
     Log("join refused: the shared room store is out of reach");
+    *why = JoinRefusal::kRoomsUnreachable;
     return nullptr;
   }
-  if (seating->room.empty()) return nullptr;  // the player's seats over all nodes
+  if (seating->room.empty()) {  // the player's seats over all nodes
+    *why = JoinRefusal::kSeatLimit;
+    return nullptr;
+  }
 
   auto& room = known_[seating->room];
   if (!room) {

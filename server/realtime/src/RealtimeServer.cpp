@@ -104,8 +104,14 @@ RealtimeServer::RealtimeServer(net::io_context& ioc, Config config, Hooks hooks,
   cluster_->OnMessage([weak = std::weak_ptr<Hub>(hub_)](const std::string& message) {
     if (auto hub = weak.lock()) hub->OnClusterMessage(message);
   });
-  cluster_->OnTick([weak = std::weak_ptr<Hub>(hub_)] {
-    if (auto hub = weak.lock()) hub->DropDeadNodes();
+  cluster_->OnTick([weak = std::weak_ptr<Hub>(hub_), cluster = cluster_.get(), up = true]() mutable {
+    auto hub = weak.lock();
+    if (!hub) return;
+    if (cluster->Up() != up) {
+      up = !up;
+      hub->Log(up ? "the shared rooms are reachable again" : "the shared rooms are out of reach; reconnecting");
+    }
+    hub->DropDeadNodes();
   });
   cluster_->Start();
 }
@@ -169,5 +175,7 @@ std::size_t RealtimeServer::ConnectionCount() const { return hub_->Count(); }
 void RealtimeServer::Drain() { hub_->Drain(); }
 
 int RealtimeServer::SeatsHeld() const { return hub_->LocalSeats(); }
+
+bool RealtimeServer::SharedRoomsUp() const { return !cluster_ || cluster_->Up(); }
 
 }  // namespace realtime

@@ -19,11 +19,14 @@ namespace {
 
 constexpr const char* kPrefix = "vantrelo:";
 constexpr int kHeartbeatMs = 3000;  // a node silent this long is taken for dead
+constexpr const char* kPing = "ping";  // what a node sends itself each beat
 
 // KEYS[1] the open list of the lobby and size. ARGV: user, node, user entry (JSON text), new
-// room, its start, lobby, maxp, seat limit of the player, prefix.
+// room, its start, lobby, maxp, seat limit of the player, prefix, now. A room that waits ("w")
+// leaves the open list once its start has passed, as a node alone closes it.
 constexpr const char* kSeatScript = R"lua(
 local p = ARGV[9]
+local now = tonumber(ARGV[10])
 local held = tonumber(redis.call('GET', p .. 'seats:' .. ARGV[1]) or '0')
 if tonumber(ARGV[8]) > 0 and held >= tonumber(ARGV[8]) then return '' end
 local chosen, room
@@ -33,6 +36,8 @@ for _, name in ipairs(redis.call('LRANGE', KEYS[1], 0, -1)) do
     redis.call('LREM', KEYS[1], 0, name)
   else
     local r = cjson.decode(raw)
+    local late = r.w and r.at <= now
+    if late then redis.call('LREM', KEYS[1], 0, name) end
     local kept, changed = {}, false
     for _, s in ipairs(r.seats) do
       if redis.call('EXISTS', p .. 'node:' .. s.n) == 1 then
@@ -49,7 +54,7 @@ for _, name in ipairs(redis.call('LRANGE', KEYS[1], 0, -1)) do
       redis.call('LREM', KEYS[1], 0, name)
     else
       if changed then redis.call('SET', p .. 'room:' .. name, cjson.encode(r), 'EX', 21600) end
-      if not chosen then
+      if not chosen and not late then
         local taken = false
         for _, s in ipairs(kept) do if s.u == ARGV[1] then taken = true end end
         if not taken then chosen, room = name, r end
@@ -59,7 +64,7 @@ for _, name in ipairs(redis.call('LRANGE', KEYS[1], 0, -1)) do
 end
 if not chosen then
   chosen = ARGV[4]
-  room = {lobby = ARGV[6], maxp = tonumber(ARGV[7]), at = tonumber(ARGV[5]), v = 0, seats = {}}
+  room = {lobby = ARGV[6], maxp = tonumber(ARGV[7]), at = tonumber(ARGV[5]), w = tonumber(ARGV[5]) > now, v = 0, seats = {}}
   redis.call('RPUSH', KEYS[1], chosen)
 end
 table.insert(room.seats, {u = ARGV[1], n = ARGV[2], user = ARGV[3]})
@@ -166,11 +171,12 @@ class RedisCluster final : public Cluster {
   const std::string& NodeId() const override { return node_; }
 
   std::optional<Seating> Seat(const std::string& lobbyId, int maxp, const SeatEntry& seat, const std::string& newRoom,
-                              std::int64_t startsAtMs, int maxSeatsOfPlayer) override {
+                              std::int64_t startsAtMs, int maxSeatsOfPlayer, std::int64_t nowMs) override {
     const std::string open = std::string(kPrefix) + "open:" + lobbyId + ":" + std::to_string(maxp);
     const std::string user = seat.user.dump();
     const std::string at = std::to_string(startsAtMs), size = std::to_string(maxp), limit = std::to_string(maxSeatsOfPlayer);
-    Reply r = Command({"EVAL", kSeatScript, "1", open, seat.userId, seat.node, user, newRoom, at, lobbyId, size, limit, kPrefix});
+    Reply r = Command({"EVAL", kSeatScript, "1", open, seat.userId, seat.node, user, newRoom, at, lobbyId, size, limit, kPrefix,
+                       std::to_string(nowMs)});
     if (!r || r->type != REDIS_REPLY_STRING) return std::nullopt;
     if (r->len == 0) return Seating{};
     return ParseSeating(std::string(r->str, r->len));
@@ -195,19 +201,19 @@ class RedisCluster final : public Cluster {
 
   bool Alive(const std::string& node) override {
     if (node == node_) return true;
+    // Redis out of reach, or back so lately that the others may not have beaten into it yet
+    // (heartbeats lapse while Redis is down), tells nothing about the node: alive.
+    if (!Up() || MsSince(reachedAt_) < kHeartbeatMs + 1000) return true;
     Reply r = Command({"EXISTS", std::string(kPrefix) + "node:" + node});
-    // Redis out of reach tells nothing about the node: take it for alive.
     return !r || r->type != REDIS_REPLY_INTEGER || r->integer == 1;
   }
 
+  bool Up() const override { return subscribed_ && commandsUp_; }
+
   void Start() override {
-    Reply sub(static_cast<redisReply*>(redisCommand(listen_.get(), "SUBSCRIBE %s%s %s%s", kPrefix, ("to:" + node_).c_str(),
-                                                    kPrefix, "all")));
-    if (!sub) throw std::runtime_error("Redis refused the subscription");
-    // The second confirmation.
-    redisReply* second = nullptr;
-    if (redisGetReply(listen_.get(), reinterpret_cast<void**>(&second)) != REDIS_OK) throw std::runtime_error("Redis subscription failed");
-    freeReplyObject(second);
+    if (!Subscribe(listen_.get())) throw std::runtime_error("Redis refused the subscription");
+    subscribed_ = true;
+    heardAt_ = NowMs();
     running_ = true;
     listener_ = std::thread([this] { Listen(); });
     beater_ = std::thread([this] { BeatLoop(); });
@@ -215,7 +221,7 @@ class RedisCluster final : public Cluster {
 
   void Stop() override {
     if (!running_.exchange(false)) return;
-    shutdown(listen_->fd, SHUT_RDWR);  // wakes the listener out of its read
+    WakeListener();
     if (listener_.joinable()) listener_.join();
     if (beater_.joinable()) beater_.join();
     Command({"DEL", std::string(kPrefix) + "node:" + node_});
@@ -234,17 +240,33 @@ class RedisCluster final : public Cluster {
       if (!commands_ || commands_->err) {
         try {
           commands_ = Open(host_, port_);
+          reachedAt_ = NowMs();
         } catch (const std::exception&) {
+          commandsUp_ = false;
           return nullptr;
         }
       }
       Reply r(static_cast<redisReply*>(redisCommandArgv(commands_.get(), static_cast<int>(argv.size()), argv.data(), lens.data())));
-      if (r) return r;
+      if (r) {
+        commandsUp_ = true;
+        return r;
+      }
     }
+    commandsUp_ = false;
     return nullptr;
   }
 
-  void Beat() { Command({"SET", std::string(kPrefix) + "node:" + node_, "1", "PX", std::to_string(kHeartbeatMs)}); }
+  static std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  static std::int64_t MsSince(const std::atomic<std::int64_t>& at) { return NowMs() - at.load(); }
+
+  // The node's heartbeat, and a ping on its own channel that tells the listener it still hears.
+  void Beat() {
+    Command({"SET", std::string(kPrefix) + "node:" + node_, "1", "PX", std::to_string(kHeartbeatMs)});
+    Command({"PUBLISH", std::string(kPrefix) + "to:" + node_, kPing});
+  }
 
   void BeatLoop() {
     auto next = std::chrono::steady_clock::now();
@@ -253,18 +275,69 @@ class RedisCluster final : public Cluster {
       if (std::chrono::steady_clock::now() < next) continue;
       next += std::chrono::seconds(1);
       Beat();
+      // A subscription that hears not even its own pings is dead, whatever its socket says
+      // (a Redis that restarted, a connection cut without a word): the listener starts afresh.
+      if (subscribed_ && commandsUp_ && MsSince(heardAt_) > kHeartbeatMs) {
+        subscribed_ = false;
+        WakeListener();
+      }
       if (tick_) tick_();
     }
   }
 
+  bool Subscribe(redisContext* c) const {
+    Reply sub(static_cast<redisReply*>(redisCommand(c, "SUBSCRIBE %s%s %s%s", kPrefix, ("to:" + node_).c_str(), kPrefix, "all")));
+    if (!sub || sub->type == REDIS_REPLY_ERROR) return false;
+    // The second confirmation.
+    redisReply* second = nullptr;
+    if (redisGetReply(c, reinterpret_cast<void**>(&second)) != REDIS_OK) return false;
+    freeReplyObject(second);
+    return true;
+  }
+
+  void WakeListener() {
+    std::lock_guard lock(listenMutex_);
+    if (listen_) shutdown(listen_->fd, SHUT_RDWR);  // wakes the listener out of its read
+  }
+
   void Listen() {
     while (running_) {
+      if (!subscribed_) {
+        Resubscribe();
+        continue;
+      }
       redisReply* raw = nullptr;
-      if (redisGetReply(listen_.get(), reinterpret_cast<void**>(&raw)) != REDIS_OK) break;
+      if (redisGetReply(listen_.get(), reinterpret_cast<void**>(&raw)) != REDIS_OK) {
+        subscribed_ = false;
+        continue;
+      }
       Reply r(raw);
-      if (r && r->type == REDIS_REPLY_ARRAY && r->elements == 3 && r->element[2]->type == REDIS_REPLY_STRING && receiver_)
-        receiver_(std::string(r->element[2]->str, r->element[2]->len));
+      if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 3 || r->element[2]->type != REDIS_REPLY_STRING) continue;
+      heardAt_ = NowMs();
+      std::string message(r->element[2]->str, r->element[2]->len);
+      if (message != kPing && receiver_) receiver_(message);
     }
+  }
+
+  // Messages sent to this node while it was not subscribed are lost; the heartbeat goes on, so
+  // the others keep its seats, and matches whose messages went missing end as any other would.
+  void Resubscribe() {
+    Context fresh;
+    try {
+      fresh = Open(host_, port_);
+    } catch (const std::exception&) {
+    }
+    if (!fresh || !Subscribe(fresh.get())) {
+      for (int i = 0; i < 5 && running_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return;
+    }
+    {
+      std::lock_guard lock(listenMutex_);
+      listen_ = std::move(fresh);
+    }
+    heardAt_ = NowMs();
+    if (!running_) return;
+    subscribed_ = true;
   }
 
   const std::string host_;
@@ -272,7 +345,12 @@ class RedisCluster final : public Cluster {
   const std::string node_;
   std::mutex commandMutex_;
   Context commands_;
+  std::mutex listenMutex_;  // the listener replaces listen_; others only wake it
   Context listen_;
+  std::atomic<bool> subscribed_{false};
+  std::atomic<bool> commandsUp_{true};
+  std::atomic<std::int64_t> heardAt_{0};    // the last message the subscription delivered
+  std::atomic<std::int64_t> reachedAt_{0};  // the command connection last (re)opened
   std::function<void(const std::string&)> receiver_;
   std::function<void()> tick_;
   std::atomic<bool> running_{false};

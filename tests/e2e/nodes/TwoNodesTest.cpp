@@ -103,11 +103,15 @@ class TwoNodes : public ::testing::Test {
             std::to_string(kMatchSeconds / 60.0) + ", 1, 1, 0, 1, -10, 0, 0)");
     nodeB = StartNode("b", redis->address());
     ASSERT_TRUE(nodeB->running());
+  }
+  // A bot on each node, looking for the same match.
+  void StartBots() {
     a = std::make_unique<BotProcess>(nodeA->url(), 101, dir / "bot-a.log");
     b = std::make_unique<BotProcess>(nodeB->url(), 202, dir / "bot-b.log");
   }
   void TearDown() override {
-    if (HasFailure() && a && b) std::cerr << "=== bot a\n" << a->Story() << "=== bot b\n" << b->Story() << Tail("node-a.log") << Tail("node-b.log");
+    if (HasFailure() && a && b) std::cerr << "=== bot a\n" << a->Story() << "=== bot b\n" << b->Story();
+    if (HasFailure() && nodeA) std::cerr << Tail("node-a.log") << Tail("node-b.log");
     a.reset();
     b.reset();
     nodeA.reset();
@@ -162,6 +166,7 @@ class TwoNodes : public ::testing::Test {
 };
 
 TEST_F(TwoNodes, PlayersOnTwoNodesShareARoomPlayToTheEndAndTheWinnerIsPaidOnceWhileNodeADrains) {
+  StartBots();
   ASSERT_TRUE(Until([&] { return !a->Events("shot").empty() && !b->Events("shot").empty(); }, kWaitSeconds + 60));
   EXPECT_EQ(HttpGet(nodeA->port(), "/health").first, 200);
   kill(nodeA->process().pid(), SIGUSR1);  // the operator takes node A out
@@ -210,6 +215,7 @@ TEST_F(TwoNodes, PlayersOnTwoNodesShareARoomPlayToTheEndAndTheWinnerIsPaidOnceWh
 }
 
 TEST_F(TwoNodes, KillingNodeBMidMatchGivesThePlayerOnAAWalkOverPaidOnce) {
+  StartBots();
   ASSERT_TRUE(Until([&] { return !a->Events("shot").empty() && !b->Events("shot").empty(); }, kWaitSeconds + 60));
   nodeB->Kill();  // SIGKILL: no goodbye to Redis, no departure recorded by B
   b->Kill();
@@ -225,6 +231,33 @@ TEST_F(TwoNodes, KillingNodeBMidMatchGivesThePlayerOnAAWalkOverPaidOnce) {
   EXPECT_EQ(won.at(Player(*a)), (std::vector<std::string>{"1800"}));
   EXPECT_EQ(Sql(store, "SELECT COUNT(*) FROM journals WHERE kind = 'winnings' AND player_id = '" + Player(*b) + "'")[0][0], "0");
   ExpectLedgerBalances();
+}
+
+TEST_F(TwoNodes, ARedisRestartShowsInHealthUntilTheNodeHasSubscribedAgain) {
+  auto* redis = testsupport::RedisServer::Shared();
+  // "status" of /health, once it has gone `want` within 20 s.
+  auto healthBecomes = [&](int port, int want) {
+    auto health = HttpGet(port, "/health");
+    for (const auto end = Clock::now() + std::chrono::seconds(20); health.first != want && Clock::now() < end;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      health = HttpGet(port, "/health");
+    }
+    EXPECT_EQ(health.first, want) << health.second;
+    const auto body = ordered_json::parse(health.second, nullptr, false);
+    return body.is_object() ? body.value("status", std::string()) : std::string();
+  };
+  EXPECT_EQ(healthBecomes(nodeA->port(), 200), "ok");
+  redis->Kill();
+  EXPECT_EQ(healthBecomes(nodeA->port(), 503), "rooms unavailable");
+  EXPECT_EQ(healthBecomes(nodeB->port(), 503), "rooms unavailable");
+  ASSERT_TRUE(redis->Restart());
+  EXPECT_EQ(healthBecomes(nodeA->port(), 200), "ok");
+  EXPECT_EQ(healthBecomes(nodeB->port(), 200), "ok");
+  // Back on their feet, the nodes seat players across each other again and play on.
+  StartBots();
+  ASSERT_TRUE(Until([&] { return !a->Events("shot").empty() && !b->Events("shot").empty(); }, kWaitSeconds + 60));
+  const auto sa = a->Events("shot"), sb = b->Events("shot");
+  EXPECT_EQ(sa.front()["shot"], sb.front()["shot"]);
 }
 
 }  // namespace

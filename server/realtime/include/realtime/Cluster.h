@@ -35,11 +35,13 @@ class Cluster {
 
   // Seats the player in the first open room of the lobby and size that it is not seated in
   // yet, over all nodes, or in a new room `newRoom` starting at `startsAtMs`; a room that
-  // reaches `maxp` seats closes. Seats of nodes that stopped answering are dropped on the way.
-  // A Seating without a room name when the player id already holds `maxSeatsOfPlayer` seats
-  // over all nodes (0: no limit); nullopt when the shared store cannot be reached.
+  // reaches `maxp` seats closes, and so does a room with a wait once its start has passed
+  // `nowMs` (its match is about to begin: a newcomer could never pay in time). A new room has a
+  // wait when `startsAtMs` is past `nowMs`. Seats of nodes that stopped answering are dropped on
+  // the way. A Seating without a room name when the player id already holds `maxSeatsOfPlayer`
+  // seats over all nodes (0: no limit); nullopt when the shared store cannot be reached.
   virtual std::optional<Seating> Seat(const std::string& lobbyId, int maxp, const SeatEntry& seat, const std::string& newRoom,
-                                      std::int64_t startsAtMs, int maxSeatsOfPlayer) = 0;
+                                      std::int64_t startsAtMs, int maxSeatsOfPlayer, std::int64_t nowMs) = 0;
   // Removes the player's seat of that node; the room after it, or nullopt when there was no
   // such seat (another node removed it first, or the room is gone).
   virtual std::optional<Seating> Unseat(const std::string& room, const std::string& userId, const std::string& node) = 0;
@@ -56,6 +58,9 @@ class Cluster {
   virtual void OnTick(std::function<void()> tick) = 0;
   // True while the node keeps its heartbeat.
   virtual bool Alive(const std::string& node) = 0;
+  // True while this node reaches the shared rooms and hears the other nodes; a lost link is
+  // taken up again by itself.
+  virtual bool Up() const = 0;
 
   virtual void Start() = 0;
   // Stops receiving and the heartbeat (the node's seats are dropped by the others soon after).

@@ -142,6 +142,8 @@ class RealtimeServer {
 
   // Open connections (for tests and the service's status line).
   std::size_t ConnectionCount() const;
+  // False while a node sharing rooms has lost its link to the others (true for a node alone).
+  bool SharedRoomsUp() const;
 
  private:
   struct IoThreads;

@@ -39,6 +39,7 @@ bool Listening(int port) {
 }  // namespace
 
 const char* const RedisServer::kPassword = "vantrelo-test-redis";
+const char* const RedisServer::kRedisBin = "/usr/bin/redis-server";
 
 RedisServer* RedisServer::Shared() {
   std::lock_guard lock(gRedisMutex);
@@ -53,36 +54,51 @@ RedisServer* RedisServer::Shared() {
 const std::string& RedisServer::Problem() { return gRedisProblem; }
 
 bool RedisServer::Start(std::string* problem) {
-  const std::string bin = "/usr/bin/redis-server";
-  if (access(bin.c_str(), X_OK) != 0) return *problem = "no " + bin + " (scripts/install-deps installs it)", false;
+  if (access(kRedisBin, X_OK) != 0) return *problem = std::string("no ") + kRedisBin + " (scripts/install-deps installs it)", false;
   dir_ = detail::MakeTempDir("vantrelo-redis");
   if (dir_.empty()) return *problem = "cannot make a temporary folder", false;
   for (int attempt = 0; attempt < 5; ++attempt) {
     const int port = detail::FreeLoopbackPort();
     if (port == 0) continue;
-    const pid_t pid = detail::Spawn({bin, "--port", std::to_string(port), "--bind", "127.0.0.1", "--dir", dir_, "--save", "",
-                                     "--appendonly", "no", "--daemonize", "no", "--requirepass", kPassword},
-                                    {}, true);
-    if (pid < 0) break;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    bool up = false;
-    while (std::chrono::steady_clock::now() < until) {
-      if (Listening(port)) {
-        up = true;
-        break;
-      }
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) break;  // it ended: the port, most likely
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (up) {
+    if (Launch(port)) return true;
+  }
+  return *problem = "the Redis server did not start", false;
+}
+
+bool RedisServer::Launch(int port) {
+  const pid_t pid = detail::Spawn({kRedisBin, "--port", std::to_string(port), "--bind", "127.0.0.1", "--dir", dir_, "--save", "",
+                                   "--appendonly", "no", "--daemonize", "no", "--requirepass", kPassword},
+                                  {}, true);
+  if (pid < 0) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < until) {
+    if (Listening(port)) {
       pid_ = pid;
       port_ = port;
       return true;
     }
-    detail::StopProcess(pid, 0);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return false;  // it ended: the port, most likely
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return *problem = "the Redis server did not start", false;
+  detail::StopProcess(pid, 0);
+  return false;
+}
+
+void RedisServer::Kill() {
+  if (pid_ <= 0) return;
+  detail::StopProcess(pid_, 0);
+  pid_ = -1;
+}
+
+bool RedisServer::Restart() {
+  Kill();
+  // The port was ours a moment ago; a few tries cover a slow release.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (Launch(port_)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 RedisServer::~RedisServer() {

@@ -18,6 +18,9 @@ class RedisServer {
   static const char* const kPassword;
   // "127.0.0.1:<port>".
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // Ends the server at once (nothing kept); Restart ends it and starts it again on the same port.
+  void Kill();
+  bool Restart();
 
   ~RedisServer();
   RedisServer(const RedisServer&) = delete;
@@ -26,6 +29,8 @@ class RedisServer {
  private:
   RedisServer() = default;
   bool Start(std::string* problem);
+  bool Launch(int port);
+  static const char* const kRedisBin;
 
   std::string dir_;
   int port_ = 0;
