@@ -95,6 +95,26 @@ TEST(ServerGuessing, WrongPinsLockTheAccountLongerEachTimeAndAFreshCodeLiftsIt) 
   EXPECT_TRUE(back.success()) << back.body;
 }
 
+TEST(ServerGuessing, AGuesserNamingANewDeviceForEveryTryGetsNoFreshTries) {
+  // A device id in a PIN check is the caller's own word: whatever it names, the account's count
+  // and the address's count go on.
+  kit::Running s;
+  auto& c = s.client();
+  const kit::Player p = s.SignUp("919876500201", "4826");
+  auto fromDevice = [&](const std::string& pin, int n) {
+    json body = CheckPin(p.id, pin);
+    body["deviceToken"] = "guesser-" + std::to_string(n);
+    body["deviceId"] = "guesser-" + std::to_string(n);
+    return c.PostJson("/api/v1/players/checkpin", body);
+  };
+  for (int n = 0; n < 5; ++n) EXPECT_EQ(fromDevice("0000", n).error(), "Invalid Pin") << n;
+  EXPECT_EQ(fromDevice("4826", 99).error(), "Too many wrong PINs, try again in 15 min") << "a new device name is no new try";
+  EXPECT_EQ(c.PostJson("/api/v1/players/checkpin", CheckPin(p.id, "4826")).error(), "Too many wrong PINs, try again in 15 min");
+  // The owner's way back is the phone: a fresh code lifts the lock.
+  ASSERT_EQ(FreshCode(s, p.phone).size(), 64u);
+  EXPECT_TRUE(fromDevice("4826", 100).success());
+}
+
 TEST(ServerGuessing, OneAddressGuessingManyAccountsIsStoppedAndTheOwnersAreNot) {
   kit::Running s;
   std::vector<kit::Player> players;
