@@ -225,16 +225,18 @@ int Api::CloseDue() {
     }
   });
   // Rooms whose result had every chance to come in: their match's clock and the result wait
-  // have run out, and no claim of theirs is waiting or held.
+  // have run out, and no claim of theirs is waiting or held. The match time counts in whole
+  // milliseconds with its fraction dropped, as LoadRoom reads it: start + wait + floor(m) <= now
+  // is m < now - wait - start + 1, compared without a cast (engines round a cast differently).
   std::vector<std::string> due;
   db_.Write([&](Db& d) {
     auto st = Query(d,
                     "SELECT r.id FROM rooms r LEFT JOIN tournaments t ON t.id = r.tournament_id"
-                    " WHERE r.settled_at = 0 AND r.starts_at + ? + CAST(COALESCE(t.time, 0) * 60000 AS INTEGER) <= ?"
+                    " WHERE r.settled_at = 0"
+                    " AND (CASE WHEN t.time > 0 THEN t.time * 60000 ELSE 0 END) < ? - r.starts_at"
                     " AND NOT EXISTS (SELECT 1 FROM claims c WHERE c.room_id = r.id AND c.status IN ('waiting', 'review'))"
                     " ORDER BY r.starts_at LIMIT 100",
-                    static_cast<long long>(MatchStartMs() + def_.settings.resultWaitSeconds * kSecond),
-                    static_cast<long long>(now));
+                    static_cast<long long>(now - MatchStartMs() - def_.settings.resultWaitSeconds * kSecond + 1));
     while (st.executeStep()) due.push_back(st.getColumn(0).getString());
   });
   int closed = 0;

@@ -1,6 +1,8 @@
 // Reading a room's money state from the ledger, the seats and the reports.
 #include "api/RoomMoney.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "db/Database.h"
@@ -117,7 +119,7 @@ std::optional<RoomView> LoadRoom(Db& d, const std::string& room, Millis matchSta
       v.bonusPart = st.getColumn(5).getInt64();
       v.prize = PrizeOf(st.getColumn(6).getString());
       v.computerPlayers = st.getColumn(7).getInt() != 0;
-      v.matchMs = static_cast<Millis>(st.getColumn(8).getDouble() * 60000.0);
+      v.matchMs = static_cast<Millis>(std::max(0.0, st.getColumn(8).getDouble()) * 60000.0);
     }
   }
   auto st = Query(d,

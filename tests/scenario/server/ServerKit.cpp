@@ -292,4 +292,26 @@ std::int64_t QueryInt(const std::filesystem::path& db, const std::string& sql) {
   return rows[0][0].get<std::int64_t>();
 }
 
+void Execute(const std::filesystem::path& db, const std::string& sql) {
+  if (IsPostgres(db.string())) {
+    PGconn* c = PQconnectdb(db.c_str());
+    PGresult* r = PQstatus(c) == CONNECTION_OK ? PQexec(c, sql.c_str()) : nullptr;
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string err = r ? PQresultErrorMessage(r) : PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    if (!ok) throw std::runtime_error("sql: " + err);
+    return;
+  }
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) throw std::runtime_error("open db");
+  sqlite3_busy_timeout(h, 5000);
+  char* err = nullptr;
+  const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
+  const std::string why = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(h);
+  if (rc != SQLITE_OK) throw std::runtime_error("sql: " + why);
+}
+
 }  // namespace kit

@@ -97,5 +97,7 @@ bool IsWireTime(const std::string& text);
 // Read-only look at the database file (a second connection), for ledger checks.
 json QueryRows(const std::filesystem::path& db, const std::string& sql);
 std::int64_t QueryInt(const std::filesystem::path& db, const std::string& sql);
+// One write of the test's own behind the service's back (a catalogue change an operator makes).
+void Execute(const std::filesystem::path& db, const std::string& sql);
 
 }  // namespace kit

@@ -452,6 +452,32 @@ TEST_F(Fixture, EveryRoomClosesWithItsFeesInAPlayersOrTheHousesAccount) {
   ExpectLedgerBalanced();
 }
 
+TEST_F(Fixture, ARoomWithAFractionalMatchTimeClosesOnTheSameMillisecondOnEitherStore) {
+  // 1.00001 minutes is 60,000.6 ms: the match time counts in whole milliseconds, the fraction
+  // dropped, as the claims' own rules read it, whichever engine keeps the ledger.
+  const std::string duel = Tournament("Carrom Duel");
+  kit::Execute(s.dbFile(), "UPDATE tournaments SET time = 1.00001 WHERE id = '" + duel + "'");
+  const server::Settings settings = kit::Running::QuickSettings();
+  struct Case {
+    const char* room;
+    std::int64_t after;  // ms after the last moment the room may still be open
+    bool closed;
+  };
+  for (const Case& cs : {Case{"room-odd-early", 0, false}, Case{"room-odd-due", 1, true}}) {
+    SCOPED_TRACE(cs.room);
+    Pair(cs.room, duel, "50");
+    const std::int64_t due = kit::QueryInt(s.dbFile(), std::string("SELECT starts_at FROM rooms WHERE id = '") + cs.room + "'") +
+                             (settings.matchStartSeconds + settings.resultWaitSeconds) * 1000LL + 60000;
+    Later(due - 1 + cs.after - s.Now());
+    EXPECT_EQ(kit::QueryInt(s.dbFile(), std::string("SELECT settled_at FROM rooms WHERE id = '") + cs.room + "'") > 0, cs.closed);
+    // Neither phone said a word: closed, both fees go back; open, both are still in the room.
+    EXPECT_EQ(kit::QueryInt(s.dbFile(), std::string("SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = 'room:") +
+                                            cs.room + "'"),
+              cs.closed ? 0 : 10000);
+  }
+  ExpectLedgerBalanced();
+}
+
 TEST_F(Fixture, HeldClaimsAreListedAndSettledOnceForReview) {
   const std::string duel = Tournament("Carrom Duel");
   Pair("room-held", duel, "50");
