@@ -82,14 +82,31 @@ void OfflineGameManager::UpdateMatchClock() {
   secondsCount -= port_.DeltaTime();
   const std::string text = ClockText(secondsCount);
   if (text == "00:00" || secondsCount <= 0.0f) {
+    port_.SetClockText("00:00");
+    if (flag != 1) {
+      flag = 1;
+      clockEndedAt_ = port_.Time();
+    }
+    // No new shot once the clock is out; one still settling counts on both phones, so the
+    // result waits for it here (the two phones settle a shot moments apart). In the other
+    // phone's turn its last shot may still be on its way: it gets a moment to arrive.
+    isPlayerTurn = false;
+    port_.SetCanStrike(false);
+    const float held = port_.Time() - clockEndedAt_;
+    const bool shotOnItsWay = playingPlayer != &player && held < kEndForceGraceSeconds;
+    if ((ShotStillSettling() || shotOnItsWay) && held < kEndHoldSeconds) return;
     socket_.playerScoreCnt1 = player.score;
     socket_.playerScoreCnt2 = opponentPlayer.score;
-    port_.SetClockText("00:00");
     WinUserShow();
-    flag = 1;
   } else if (flag != 1) {
     port_.SetClockText(text);
   }
+}
+
+bool OfflineGameManager::ShotStillSettling() const {
+  // The watcher's settled board may still be repaired to the shooter's, scores included.
+  const bool digestAwaited = ownDigests_.count(settledShots) > 0;
+  return localShotOpen || pucksInMovement || remoteRoundOpen || foulPending_ || !goaledColors.empty() || digestAwaited;
 }
 
 // ---- settling a shot ----
@@ -105,6 +122,7 @@ void OfflineGameManager::RoundComplete() {
 
   const Foul foul = IsFoul();
   if (foul.isFoul) {
+    foulPending_ = true;
     FoulFunction(foul);
     return;
   }
@@ -255,6 +273,7 @@ Foul OfflineGameManager::IsFoul() {
 
 void OfflineGameManager::FoulFunction(Foul foul) {
   port_.Invoke("FoulFunction", 3.0f, [this, foul, settling = settling_] {
+    foulPending_ = false;
     OfflinePlayer& p = *playingPlayer;
     ShowFoulMessage();
     if (p.playerPutQueen) RespawnQueen();
@@ -607,7 +626,7 @@ void OfflineGameManager::UpdateLoader() {
   if (currentLoader == Loader::None) return;
   port_.FillLoader(currentLoader == Loader::Local, 1.0f);
   currentLoader = IsLocal(*playingPlayer) ? Loader::Local : Loader::Remote;
-  if (currentLoader == Loader::Local) port_.SetCanStrike(true);
+  if (currentLoader == Loader::Local && flag != 1) port_.SetCanStrike(true);
 }
 
 void OfflineGameManager::OnTurnTimeEnds(int /*turn*/) {

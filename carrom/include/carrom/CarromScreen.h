@@ -102,7 +102,8 @@ class CarromScreen : public engine::Behaviour, public CarromMatchPort, public St
   bool AudioEnabled() const override { return config_.audioEnabled; }
   engine::ui::Color PocketTint() const override { return holeTint; }
   bool SliderFree() const override { return gm_ && gm_->isPlayerTurn; }
-  bool PlayerTurn() const override { return gm_ && gm_->isPlayerTurn; }
+  // Never once the match clock is out.
+  bool PlayerTurn() const override { return gm_ && gm_->isPlayerTurn && gm_->flag != 1; }
   bool IsRemoteStriker(BodyId striker) const override { return striker == opponentStriker; }
   void SliderMoved(float x) override { socket_->SendCarromStrikeMove(x); }
   void AimMoved(float x, float y, float z) override { socket_->SendCarromStrikeAngel(x, y, z); }

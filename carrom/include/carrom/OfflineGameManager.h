@@ -78,6 +78,11 @@ class OfflineGameManager {
   static constexpr float kRemoteQuietSeconds = 2.0f;
   // Our own shot is under way (set at its first physics step; it ends at its settling).
   bool localShotOpen = false;
+  // At the end of the match clock the result waits at most this long for a shot still settling.
+  static constexpr float kEndHoldSeconds = 10.0f;
+  // ... and, in the other phone's turn, at least this long for a shot released just before its
+  // clock ran out (the two clocks and the relay are that far apart at most).
+  static constexpr float kEndForceGraceSeconds = 1.0f;
   // The desync detector: shots settled in this match, the digest of the board after the last one,
   // and how often the board here differed from the shooter's (each time it was repaired).
   int settledShots = 0;
@@ -168,6 +173,8 @@ class OfflineGameManager {
   void SetFoulDetail(const std::string& text);
   void UpdateTurnTimer();
   void UpdateMatchClock();
+  // A shot (ours or the other phone's) has not reached its final score here yet.
+  bool ShotStillSettling() const;
   Color PieceColor(GameObject piece) const;
 
   CarromMatchPort& port_;
@@ -177,6 +184,8 @@ class OfflineGameManager {
   std::map<int, std::string> ownDigests_;  // by shot number, until the shooter's arrives
   std::map<int, std::pair<std::string, BoardSnapshot>> shooterDigests_;
   bool gameOver_ = false;
+  bool foulPending_ = false;    // a foul's points are settled a moment after the shot
+  float clockEndedAt_ = 0.0f;   // game time the match clock first read "00:00"
 };
 
 }  // namespace carrom

@@ -268,6 +268,7 @@ TEST(CarromRules, LastPercentOfTheTurnBlocksTheShot) {
   EXPECT_NEAR(m.port.loader[true], 0.5f / 60.0f, 1e-5f);
   // Once the shot is on its way, the ring is frozen and nothing is blocked.
   Match n;
+  n.gm.StartMatchClock(5.0f);  // a match still running: once its clock is out nobody shoots
   n.gm.stopTurnTimer = true;
   n.port.time = 59.5f;
   n.gm.Update();

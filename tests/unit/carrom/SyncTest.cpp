@@ -174,6 +174,67 @@ TEST(CarromSync, TheDetectorFindsAWrongBoardOnTheWatchingPhoneAndRepairsIt) {
   EXPECT_EQ(BoardDigest(w.Snapshot()), BoardDigest(shooter.gm().Snapshot()));
 }
 
+// The match clock runs out while a foul is being settled (its point comes off a moment after the
+// shot, on each phone in turn): both phones wait for it and show the same scores, so one does not
+// read a tie where the other reads a win. With the board quiet the result comes at once.
+TEST(CarromSync, TheResultWaitsForAShotStillSettlingWhenTheClockRunsOut) {
+  struct Seen {
+    int mine = -1, theirs = -1;
+    double at = -1;
+  };
+  for (int tenths = 0; tenths <= 60; tenths += 2) {
+    const double end = tenths / 10.0;  // seconds from the release to the end of the clock
+    SCOPED_TRACE("the clock runs out " + std::to_string(end) + " s after the shot");
+    DelayedRoom room(60.0f, 0.2, 0.2);
+    room.Run(1.5);
+    for (Phone* p : {&room.one, &room.two}) {
+      p->gm().player.score = 2;
+      p->gm().opponentPlayer.score = 2;
+    }
+    const CarromLayout& l = room.one.screen->Config().layout;
+    const float x = l.sliderBottom.rightEnd.x;
+    const Vec2 to = room.one.screen->Board().Pockets()[1].position - Vec2{x, -1.42f};
+    room.Aim(room.one, x, to * (-0.9f / to.Length()));
+    // Both clocks read "00:00" from half a second left; they run alike, as two phones' nearly do.
+    for (Phone* p : {&room.one, &room.two}) p->gm().secondsCount = static_cast<float>(0.5 + end);
+    const double released = room.now;
+    room.Release(room.one);
+    Seen seen[2];
+    room.RunUntil(
+        [&] {
+          for (int k = 0; k < 2; ++k) {
+            Phone& p = k == 0 ? room.one : room.two;
+            if (seen[k].at < 0 && p.screen->winShownCount > 0)
+              seen[k] = {p.screen->Socket().playerScoreCnt1, p.screen->Socket().playerScoreCnt2, room.now - released};
+          }
+          return seen[0].at >= 0 && seen[1].at >= 0;
+        },
+        end + 15.0);
+    ASSERT_GE(seen[0].at, 0) << Story(room);
+    ASSERT_GE(seen[1].at, 0) << Story(room);
+    EXPECT_EQ(seen[0].mine, 1) << "the foul costs the shooter its point";
+    EXPECT_EQ(seen[0].mine, seen[1].theirs);
+    EXPECT_EQ(seen[0].theirs, seen[1].mine);
+    EXPECT_EQ(room.one.sent["CarromStrikeForce"], 1) << "nobody shoots after the clock";
+  }
+  // A quiet board in seat 1's turn: seat 1 shows the result the moment its clock is out, seat 2
+  // gives a shot of seat 1 that may be on its way a moment to arrive.
+  DelayedRoom room(60.0f, 0.2, 0.2);
+  room.Run(1.5);
+  for (Phone* p : {&room.one, &room.two}) p->gm().secondsCount = 1.5f;
+  const double from = room.now;
+  double shown[2] = {-1, -1};
+  ASSERT_TRUE(room.RunUntil(
+      [&] {
+        for (int k = 0; k < 2; ++k)
+          if (shown[k] < 0 && (k == 0 ? room.one : room.two).screen->winShownCount > 0) shown[k] = room.now - from;
+        return shown[0] >= 0 && shown[1] >= 0;
+      },
+      4.0));
+  EXPECT_NEAR(shown[0], 1.0, 0.1);
+  EXPECT_NEAR(shown[1], 1.0 + OfflineGameManager::kEndForceGraceSeconds, 0.1);
+}
+
 // The digest reads colours, grid places, scores and the red; it is the same for a board and its
 // copy turned by 180 degrees into seat 1's frame, and a place off by less than the grid's half
 // leaves it alone.
