@@ -14,6 +14,19 @@ json RegisterBody(const std::string& phone) {
   return {{"phone", phone}, {"deviceToken", "device-1"}, {"countryCode", "91"}, {"firebaseToken", "pqtrwvk"}};
 }
 
+// Whether any value in an answer is the code, as text or as a number. A search of the raw text
+// would also find four digits inside an id or a time stamp.
+bool CarriesValue(const json& j, const std::string& code) {
+  if (j.is_string()) return j.get<std::string>() == code;
+  if (j.is_number_integer()) return std::to_string(j.get<long long>()) == code;
+  if (j.is_structured()) {
+    for (const auto& item : j) {
+      if (CarriesValue(item, code)) return true;
+    }
+  }
+  return false;
+}
+
 json VerifyBody(const std::string& phone, const std::string& code) {
   return {{"phone", phone}, {"code", code}, {"deviceType", "android"}, {"deviceToken", "device-1"}, {"gamecode", "TeenPatti"}};
 }
@@ -26,7 +39,7 @@ TEST(ServerSignIn, NewPhoneRegistersVerifiesNamesAndSetsPin) {
 
   Reply reg = c.PostJson("/api/v1/auth/player/register", RegisterBody(kPhone));
   ASSERT_TRUE(reg.success()) << reg.body;
-  EXPECT_EQ(reg.body.find(s.CodeFor(kPhone)), std::string::npos) << "the code never travels in an API answer";
+  EXPECT_FALSE(CarriesValue(reg.j, s.CodeFor(kPhone))) << "the code never travels in an API answer: " << reg.body;
 
   Reply ver = c.PostJson("/api/v1/auth/player/verify", VerifyBody(kPhone, s.CodeFor(kPhone)));
   ASSERT_TRUE(ver.success()) << ver.body;

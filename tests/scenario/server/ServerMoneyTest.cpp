@@ -422,7 +422,9 @@ TEST_F(Fixture, EveryRoomClosesWithItsFeesInAPlayersOrTheHousesAccount) {
     }
     const Reply late = Win(a, "90", room);
     EXPECT_FALSE(late.success()) << "a closed room takes no claim";
-    if (cs.changeA == 0 && cs.changeB == 0) EXPECT_EQ(late.error(), "This match is already closed");
+    if (cs.changeA == 0 && cs.changeB == 0) {
+      EXPECT_EQ(late.error(), "This match is already closed");
+    }
     c.PostForm("/api/v1/players/notification/clearall", {}, a.token);
   }
 
@@ -443,7 +445,9 @@ TEST_F(Fixture, EveryRoomClosesWithItsFeesInAPlayersOrTheHousesAccount) {
     s.Seat(room, quick, a);
     ASSERT_TRUE(Debit(a, "10", room).success());
     Begin();
-    if (lost) ASSERT_TRUE(Report(a, room, "loss", b).success());
+    if (lost) {
+      ASSERT_TRUE(Report(a, room, "loss", b).success());
+    }
     Later(3 * 60 * 1000 + 121 * 1000);
     EXPECT_EQ(Balance(a) - before, lost ? -10 : 0) << room;
     EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT commission FROM rooms WHERE id = '" + room + "'"), lost ? 1000 : 0);
