@@ -81,6 +81,37 @@ void LocalizationManager::SetLanguage(const std::string& language) {
   OnLanguageChanged.Invoke();
 }
 
+std::string FillIn(std::string_view pattern, std::span<const std::string> figures) {
+  std::string out;
+  out.reserve(pattern.size());
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    const std::size_t close = pattern[i] == '{' ? pattern.find('}', i + 1) : std::string_view::npos;
+    // Only one or two digits between the braces make a slot.
+    if (close != std::string_view::npos && close > i + 1 && close <= i + 3) {
+      std::size_t n = 0;
+      bool digits = true;
+      for (std::size_t k = i + 1; k < close; ++k) {
+        if (pattern[k] < '0' || pattern[k] > '9') digits = false;
+        else n = n * 10 + static_cast<std::size_t>(pattern[k] - '0');
+      }
+      if (digits && n < figures.size()) {
+        out += figures[n];
+        i = close + 1;
+        continue;
+      }
+    }
+    out += pattern[i++];
+  }
+  return out;
+}
+
+Translations FillIn(const Translations& entry, std::span<const std::string> figures) {
+  Translations out = entry;
+  for (Translation& t : out) t.translatedText = FillIn(t.translatedText, figures);
+  return out;
+}
+
 std::string LocalizationManager::GetLocalizedString(const Translations& translations) const {
   for (const Translation& t : translations)
     if (t.language == selectedLanguage) return t.translatedText;

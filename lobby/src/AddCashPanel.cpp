@@ -132,7 +132,7 @@ void AddCashPanel::UpdateCouponName() {
   if (id.empty()) return;
   if (auto* menu = MainMenuManager::Instance)
     for (const auto& c : menu->couponDatas)
-      if (c.id == id) SetText(root, coupon, c.name + " Applied");
+      if (c.id == id) SetText(root, coupon, "{0} Applied", {c.name});
 }
 
 void AddCashPanel::AddCash_Offer_ButtonClick() {

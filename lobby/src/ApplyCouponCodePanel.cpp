@@ -16,8 +16,8 @@ void ApplyCouponCodePanel::Awake() {
   SetText(gameObject(), "messageTxt", "");
 }
 
-void ApplyCouponCodePanel::Message(const std::string& text) {
-  SetText(gameObject(), "messageTxt", text);
+void ApplyCouponCodePanel::Message(const std::string& text, const std::vector<std::string>& figures) {
+  SetText(gameObject(), "messageTxt", text, figures);
   CancelInvoke("ClearMessage");
   Invoke("ClearMessage", kMessageSeconds, [this] { SetText(gameObject(), "messageTxt", ""); });
 }
@@ -56,7 +56,7 @@ void ApplyCouponCodePanel::ApplyButtonClick() {
       menu->ClosePanel(gameObject());
       return;
     }
-    Message("Please Amount \xE2\x82\xB9" + contract::FloatText(c.minAmount) + " - \xE2\x82\xB9" + contract::FloatText(c.maxAmount));
+    Message("Please Amount \xE2\x82\xB9{0} - \xE2\x82\xB9{1}", {contract::FloatText(c.minAmount), contract::FloatText(c.maxAmount)});
   }
   if (!named) Message("Invalid Coupon");
 }

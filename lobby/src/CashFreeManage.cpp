@@ -159,13 +159,13 @@ void CashFreeManage::getorderstatus() {
                        auto* dm = Data();
                        const double held = contract::ParseNumber(dm->playerData.balance).value_or(0.0);
                        if (Paise(now) == Paise(held)) {
-                         ShowPopup("Transaction Failed", "Transaction Fail \n\xE2\x82\xB9" + amount_order + "\nfail to load");
+                         ShowPopup("Transaction Failed", "Transaction Fail \n\xE2\x82\xB9{0}\nfail to load", {amount_order});
                          return;
                        }
                        BalancesFrom(data);
                        auto* menu = MainMenuManager::Instance;
                        if (menu != nullptr) menu->Getdata();
-                       ShowPopup("Transaction Success", "Transaction Success \n\xE2\x82\xB9" + amount_order + "\nSucessfully loaded");
+                       ShowPopup("Transaction Success", "Transaction Success \n\xE2\x82\xB9{0}\nSucessfully loaded", {amount_order});
                        if (menu != nullptr) {
                          menu->RefreshAddCashBalances();
                          menu->UpdateUICallAPI();
@@ -239,10 +239,10 @@ void CashFreeManage::GetMembershipStatus() {
                        dm->playerData.membership = TextOf(data, "membership");
                        isRun1 = false;
                        if (dm->playerData.membership == "free") {
-                         ShowPopup("Transaction Failed", "Transaction Fail \n\xE2\x82\xB9" + amount_order + "\nfail to load");
+                         ShowPopup("Transaction Failed", "Transaction Fail \n\xE2\x82\xB9{0}\nfail to load", {amount_order});
                          return;
                        }
-                       ShowPopup("Transaction Success", "Transaction Success \n\xE2\x82\xB9" + amount_order + "\nSucessfully loaded");
+                       ShowPopup("Transaction Success", "Transaction Success \n\xE2\x82\xB9{0}\nSucessfully loaded", {amount_order});
                        if (auto* menu = MainMenuManager::Instance) {
                          menu->RefreshAddCashBalances();
                          menu->UpdateUICallAPI();
@@ -250,9 +250,9 @@ void CashFreeManage::GetMembershipStatus() {
                      });
 }
 
-void CashFreeManage::ShowPopup(const std::string& title, const std::string& text) {
+void CashFreeManage::ShowPopup(const std::string& title, const std::string& text, const std::vector<std::string>& figures) {
   SetText(gameObject(), "popUpObj/popUpTitleObj", title);
-  SetText(gameObject(), "popUpObj/popUpTxt", text);
+  SetText(gameObject(), "popUpObj/popUpTxt", text, figures);
   SetActive(gameObject(), "popUpObj", true);
 }
 

@@ -46,14 +46,13 @@ void CouponListPanel::GetCoupns() {
     if (row == nullptr) break;
     row->SetName("coupon" + std::to_string(shown));
     PlaceRow(row, ++shown, kCouponRowStep);
-    auto text = [row](std::size_t child, const std::string& t) {
-      if (auto* n = row->GetChild(child); n && n->GetComponent<engine::ui::Text>()) n->GetComponent<engine::ui::Text>()->text = t;
+    auto text = [row](std::size_t child, const std::string& t, const std::vector<std::string>& figures = {}) {
+      if (auto* n = row->GetChild(child)) SetText(n, "", t, figures);
     };
     const std::string name = StripQuotes(c.name);
     text(1, name);
-    text(2, "Bonus : \xE2\x82\xB9" + contract::FloatText(c.couponAmount));
-    text(3, "If amount between(\xE2\x82\xB9" + contract::FloatText(c.minAmount) + "-\xE2\x82\xB9" +
-                contract::FloatText(c.maxAmount) + ").");
+    text(2, "Bonus : \xE2\x82\xB9{0}", {contract::FloatText(c.couponAmount)});
+    text(3, "If amount between(\xE2\x82\xB9{0}-\xE2\x82\xB9{1}).", {contract::FloatText(c.minAmount), contract::FloatText(c.maxAmount)});
     if (auto* pic = row->GetChild(0) ? row->GetChild(0)->GetComponent<engine::ui::Image>() : nullptr; pic && Data()) {
       engine::Log().Line("URL : ", c.imageUrl);
       Data()->GetImages(c.imageUrl, pic);

@@ -500,8 +500,8 @@ void MainMenuManager::GenerateTournamentSecond(int m) {
     SetText(card, "winningAmount", "\xE2\x82\xB9 " + (t.winnerRow.empty() ? std::string() : t.winnerRow.front()));
     OnClick(card, "Tour_Second_PlayButtonClick", [this, index] { Tour_Second_PlayButtonClick(index); });
     c->PlayerIncrease();
-    if (auto caption = CardCaption(dm ? dm->gameType : std::string(), t.players))
-      SetText(card, "playerAndWinnerTxt", *caption);
+    if (auto players = CardPlayers(dm ? dm->gameType : std::string(), t.players))
+      SetText(card, "playerAndWinnerTxt", kCardCaptionPattern, {std::to_string(*players)});
     SetText(card, "timeTxt", MatchLengthText(t.time));
     // The player knows before entering that a computer may take the other seat.
     SetActive(card, "computerTag", c->isBot);

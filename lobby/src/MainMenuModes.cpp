@@ -124,10 +124,10 @@ void MainMenuManager::OpenLobbyPanel(int m) {
       c->createDate = t.createdAt;
       c->interval = t.interval;
       const std::string players = std::to_string(t.players);
-      SetText(box, "titleTxt", players + " vs " + players + " Battle");
+      SetText(box, "titleTxt", "{0} vs {0} Battle", {players});
       if (t.betAmount == 0 && !(dm && dm->tournamentID == t._id)) c->FreeButtonShow();
       SetText(box, "timeTxt", MatchLengthText(t.time));
-      SetText(box, "joiningPlayers", players + " Joined");
+      SetText(box, "joiningPlayers", "{0} Joined", {players});
       ++made;
     }
     if (made > 0) return;

@@ -100,7 +100,7 @@ void TicketListPanel::StatusButtonClick(const nlohmann::json& ticket) {
   });
   // The conversation (GenerateList).
   std::string status = StatusText(TextMember(ticket, "status"));
-  SetText(panel, "statusTxt", "Status : " + (status == "Close" ? std::string("Closed") : status));
+  SetText(panel, "statusTxt", "Status : {0}", {status == "Close" ? std::string("Closed") : status});
   auto* content = panel->Find("scrollObj/contentObj");
   int shown = 0;
   auto addRow = [&](const std::string& from, const std::string& reply) {

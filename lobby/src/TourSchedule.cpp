@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "contract/NumberText.h"
 #include "core/ClockText.h"
+#include "core/LocalizationManager.h"
 
 namespace lobby {
 
@@ -59,9 +61,9 @@ std::string CountdownText(double seconds) {
   return TwoDigits(c.minutes) + " min " + TwoDigits(c.seconds) + "s";
 }
 
-std::string StartDelayText(double seconds) {
-  return "Starting....." + TwoDigits(static_cast<long long>(RoundHalfEven(std::fmod(seconds, 60))));
-}
+std::string StartDelaySeconds(double seconds) { return TwoDigits(static_cast<long long>(RoundHalfEven(std::fmod(seconds, 60)))); }
+
+std::string StartDelayText(double seconds) { return core::FillIn(kStartDelayPattern, std::vector{StartDelaySeconds(seconds)}); }
 
 std::string MatchLengthText(float minutes) {
   std::string n = contract::FloatText(minutes);
@@ -81,13 +83,19 @@ std::string UserNameStringManage(std::string_view name) {
   return std::string(name.substr(0, cut)) + "...";
 }
 
-std::optional<std::string> CardCaption(std::string_view gameType, int players) {
+std::optional<int> CardPlayers(std::string_view gameType, int players) {
   for (std::string_view two : {"Carrom", "Snake", "Fruit", "Chess", "Pool", "BubbleShooter", "Archery", "Quiz", "PlayScene"})
-    if (gameType == two) return "2 Player \xE2\x80\xA2" "1 Winner";
-  if (gameType == "Ludo") return std::to_string(players) + " Player \xE2\x80\xA2" "1 Winner";
-  if (gameType == "Rummy") return "6 Player \xE2\x80\xA2" "1 Winner";
-  if (gameType == "Poker") return "5 Player \xE2\x80\xA2" "1 Winner";
+    if (gameType == two) return 2;
+  if (gameType == "Ludo") return players;
+  if (gameType == "Rummy") return 6;
+  if (gameType == "Poker") return 5;
   return std::nullopt;
+}
+
+std::optional<std::string> CardCaption(std::string_view gameType, int players) {
+  const std::optional<int> n = CardPlayers(gameType, players);
+  if (!n) return std::nullopt;
+  return core::FillIn(kCardCaptionPattern, std::vector{std::to_string(*n)});
 }
 
 int GetRequiredPlayers(std::string_view gameType, int numberOfPlayers) {

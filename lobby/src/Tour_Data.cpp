@@ -70,12 +70,12 @@ void Tour_Data::PlayerIncrease() {
 
 void Tour_Data::FreeButtonShow() {
   SetText("Tour_Second_PlayButtonClick/entryAmount", "FREE");
-  SetText("gameTime", contract::FloatText(gameTiming) + " Min Game");
+  lobby::SetText(gameObject(), "gameTime", "{0} Min Game", {contract::FloatText(gameTiming)});
 }
 
 void Tour_Data::SimpleButton() {
   SetText("Tour_Second_PlayButtonClick/entryAmount", RupeeText(betAmount));
-  SetText("gameTime", contract::FloatText(gameTiming) + " Min Game");
+  lobby::SetText(gameObject(), "gameTime", "{0} Min Game", {contract::FloatText(gameTiming)});
 }
 
 void Tour_Data::JoinButton() {

@@ -72,7 +72,7 @@ void TournamentLoadPanel::Update() {
   if (duplicate_) return;
   if (secondsCount > 0) {
     secondsCount -= time().deltaTime;
-    SetText(gameObject(), "timeTxt", StartDelayText(secondsCount < 0 ? 0 : secondsCount));
+    SetText(gameObject(), "timeTxt", kStartDelayPattern, {StartDelaySeconds(secondsCount < 0 ? 0 : secondsCount)});
     return;
   }
   if (isTourEnter) return;

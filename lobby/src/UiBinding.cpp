@@ -14,28 +14,32 @@ bool OnClick(const engine::GameObject* root, std::string_view path, std::functio
   return true;
 }
 
-void SetText(const engine::GameObject* root, std::string_view path, const std::string& text) {
+void SetText(const engine::GameObject* root, std::string_view path, const std::string& text) { SetText(root, path, text, {}); }
+
+void SetText(const engine::GameObject* root, std::string_view path, const std::string& pattern,
+             const std::vector<std::string>& figures) {
   auto* t = Part<engine::ui::Text>(root, path);
   if (t == nullptr) return;
-  t->text = text;
-  // A fixed message of the text table shows in the player's language and follows a change of
-  // it; anything else (a name, a figure, the service's own words, a cleared line) shows as
+  t->text = figures.empty() ? pattern : core::FillIn(pattern, figures);
+  // A message of the text table shows in the player's language and follows a change of it;
+  // anything else (a name, a figure, the service's own words, a cleared line) shows as
   // written, and a language change later leaves it so.
   engine::GameObject* node = t->gameObject();
   const core::LocalizationManager* m = core::LocalizationManager::Instance;
-  const core::Translations* entry = m != nullptr && !text.empty() ? m->table().FindByEnglish(text) : nullptr;
+  const core::Translations* entry = m != nullptr && !pattern.empty() ? m->table().FindByEnglish(pattern) : nullptr;
   auto* follower = node->GetComponent<core::LocalizedText>();
   if (entry == nullptr) {
     if (follower != nullptr) follower->translations.clear();
     return;
   }
+  core::Translations filled = figures.empty() ? *entry : core::FillIn(*entry, figures);
   if (follower == nullptr) {
-    node->AddComponent<core::LocalizedText>(t, *entry)->UpdateLocalization();
+    node->AddComponent<core::LocalizedText>(t, std::move(filled))->UpdateLocalization();
     return;
   }
   follower->textComponent = t;
   follower->placeholderOf = nullptr;
-  follower->translations = *entry;
+  follower->translations = std::move(filled);
   follower->UpdateLocalization();
 }
 

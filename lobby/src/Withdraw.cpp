@@ -67,7 +67,9 @@ std::string Withdraw::Field(const char* path) const {
   return f ? f->text() : std::string();
 }
 
-void Withdraw::Message(int type, const std::string& text) { SetText(gameObject(), kMethods[type].message, text); }
+void Withdraw::Message(int type, const std::string& text, const std::vector<std::string>& figures) {
+  SetText(gameObject(), kMethods[type].message, text, figures);
+}
 
 void Withdraw::FirstDialogBtn(int method) {
   ButtonClick();
@@ -132,8 +134,8 @@ void Withdraw::requesttype(int type) {
   const std::string amountText = Field(kMethods[type].amount);
   const double amount = contract::ParseNumber(amountText).value_or(0.0);
   const double balance = Balance();
-  auto stop = [&](const std::string& text) {
-    Message(type, text);
+  auto stop = [&](const std::string& text, const std::vector<std::string>& figures = {}) {
+    Message(type, text, figures);
     return true;
   };
   // The checks common to the three forms, in the order each form asks them.
@@ -144,7 +146,7 @@ void Withdraw::requesttype(int type) {
     if ((amountText.empty() || amount <= 0) && stop("Enter amount")) return;
     if (Field("rupeeView/upiForm/address").empty() && stop("Enter UPI ID")) return;
     if (tooLow()) return;
-    if (!premium && amount < minimum && stop("Enter amount more then " + Minimum())) return;
+    if (!premium && amount < minimum && stop("Enter amount more then {0}", {Minimum()})) return;
     if (overBalance() || pending()) return;
     sendwithrequest(0);
   } else if (type == 1) {
@@ -153,7 +155,7 @@ void Withdraw::requesttype(int type) {
     if (amountText.empty() && stop("Enter Amount")) return;
     if (Field("rupeeView/walletForm/walletnumber").empty() && stop("Enter wallet number")) return;
     if (tooLow()) return;
-    if ((amount <= 0 || (!premium && amount < minimum)) && stop("Enter amount must be greater then " + Minimum())) return;
+    if ((amount <= 0 || (!premium && amount < minimum)) && stop("Enter amount must be greater then {0}", {Minimum()})) return;
     if (overBalance()) return;
     Savewalletdetails();
   } else {
@@ -164,7 +166,7 @@ void Withdraw::requesttype(int type) {
     if (Field("rupeeView/bankForm/accountname").empty() && stop("Please Add Account Name")) return;
     if (tooLow()) return;
     if ((amountText.empty() || amount <= 0) && stop("Enter amount")) return;
-    if (!premium && amount < minimum && stop("Enter amount more then " + Minimum())) return;
+    if (!premium && amount < minimum && stop("Enter amount more then {0}", {Minimum()})) return;
     if (overBalance()) return;
     savebankdetails();
   }
@@ -217,7 +219,7 @@ void Withdraw::sendwithrequest(int type) {
   const std::string amountText = Field(kMethods[type].amount);
   const double amount = contract::ParseNumber(amountText).value_or(0.0);
   if (amountText.empty() || (!dm->isPremiumMember && amount < dm->minimumWithdrawAmount)) {
-    Message(type, "Enter amount greater then " + Minimum());
+    Message(type, "Enter amount greater then {0}", {Minimum()});
     return;
   }
   if (!dm->hasBackend()) return;

@@ -144,7 +144,7 @@ void GenerateDate() {
     node->SetName("day" + std::to_string(no + 1));
     place(node, no);
     auto* box = node->AddComponent<DateBox>();
-    SetText(node, "dateTxt", "Day " + std::to_string(no + 1));
+    SetText(node, "dateTxt", "Day {0}", {std::to_string(no + 1)});
     const bool claimed = no <= last;
     SetText(node, "moneyTxt", claimed ? "\xE2\x82\xB9" + std::to_string(dm->GetDayRewardValue(no)) : "Please Wait...");
     SetText(node, "simpleTitleTxt", claimed ? "Collected" : "Spin Time");

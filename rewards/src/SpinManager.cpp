@@ -78,8 +78,7 @@ void SpinScreenOff::Hidden() {
 void SpinDialogPanel::Awake() { middleTxt = gameObject()->Find("middleTxt"); }
 
 void SpinDialogPanel::Show() {
-  if (auto* t = middleTxt ? middleTxt->GetComponent<engine::ui::Text>() : nullptr)
-    t->text = "You are Lucky you won " + std::to_string(earnAmount) + " Coin add your bonus.";
+  lobby::SetText(middleTxt, "", "You are Lucky you won {0} Coin add your bonus.", {std::to_string(earnAmount)});
   lobby::OnClick(gameObject(), "BackButtonClick", [this] { BackButtonClick(); });
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,13 @@ struct Translation {
   std::string translatedText;
 };
 using Translations = std::vector<Translation>;
+
+// No side effects. `pattern` with each slot "{0}", "{1}", ... replaced by that figure (an amount,
+// a name, a count); a slot without a figure, and every other brace, stays as written. Table
+// texts built with figures carry the same slots in every language.
+std::string FillIn(std::string_view pattern, std::span<const std::string> figures);
+// No side effects. Every language's text of `entry` filled in so.
+Translations FillIn(const Translations& entry, std::span<const std::string> figures);
 
 // The build's translated texts (assets/texts/interface.json): an object of keys, each an
 // object of language names and texts. A key is a short id or, for texts written in the layout

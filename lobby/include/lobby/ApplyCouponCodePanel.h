@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/runtime/Behaviour.h"
 
@@ -17,7 +18,7 @@ class ApplyCouponCodePanel : public engine::Behaviour {
   void BackButtonClick();
 
  private:
-  void Message(const std::string& text);
+  void Message(const std::string& text, const std::vector<std::string>& figures = {});
 };
 
 }  // namespace lobby

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -56,7 +57,7 @@ class CashFreeManage : public engine::Behaviour {
   void GetMembershipStatus();
   void PopUpOkyButtonClick();
   // The result popup with its title and text.
-  void ShowPopup(const std::string& title, const std::string& text);
+  void ShowPopup(const std::string& title, const std::string& text, const std::vector<std::string>& figures = {});
 
   // No side effects. The backend path of a mode; empty outside 0 to 2.
   static std::string PathOf(int mode);

@@ -29,6 +29,9 @@ std::string CountdownText(double seconds);
 // No side effects. "Starting....." + the remaining seconds modulo 60 to the nearest whole
 // number, with a leading "0" for one digit ("Starting.....04").
 std::string StartDelayText(double seconds);
+// The same as a message of the text table: its English text with the seconds' slot, and the figure.
+inline constexpr const char* kStartDelayPattern = "Starting.....{0}";
+std::string StartDelaySeconds(double seconds);
 
 // No side effects. The match length as the card shows it before the countdown: the number in
 // its shortest form followed by "min", with a "0" in front of a one-character number.
@@ -40,6 +43,10 @@ std::string UserNameStringManage(std::string_view name);
 
 // No side effects. The card caption by game type; nullopt: the template's text stays.
 std::optional<std::string> CardCaption(std::string_view gameType, int players);
+// The same as a message of the text table: its English text with the players' slot, and the
+// figure (nullopt as above).
+inline constexpr const char* kCardCaptionPattern = "{0} Player \xE2\x80\xA2" "1 Winner";
+std::optional<int> CardPlayers(std::string_view gameType, int players);
 
 // No side effects. Players a match of that game needs; "Ludo" takes numberOfPlayers; 0 for
 // a game type the lobby does not know.

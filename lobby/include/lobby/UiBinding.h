@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
@@ -26,6 +27,11 @@ bool OnClick(const engine::GameObject* root, std::string_view path, std::functio
 
 // Sets the text of the Text at `path` (nothing when missing).
 void SetText(const engine::GameObject* root, std::string_view path, const std::string& text);
+// The same for a message built with figures: `pattern` is the English text with slots ("{0}",
+// "{1}") for the figures. The label shows it filled in, in the chosen language when the text
+// table has the pattern, and follows a change of language.
+void SetText(const engine::GameObject* root, std::string_view path, const std::string& pattern,
+             const std::vector<std::string>& figures);
 // No side effects. The text of the Text at `path`, empty when missing.
 std::string GetText(const engine::GameObject* root, std::string_view path);
 // Shows or hides the node at `path` (nothing when missing).

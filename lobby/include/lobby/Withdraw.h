@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/runtime/Behaviour.h"
 
@@ -35,7 +36,7 @@ class Withdraw : public engine::Behaviour {
   void Savewalletdetails();
   void savebankdetails();
   std::string Field(const char* path) const;
-  void Message(int type, const std::string& text);
+  void Message(int type, const std::string& text, const std::vector<std::string>& figures = {});
 
   bool rupeeView_ = true;
 };

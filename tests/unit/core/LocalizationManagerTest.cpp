@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <regex>
 #include <set>
 
 #include <unistd.h>
@@ -224,6 +225,51 @@ TEST(LanguageTable, EveryLayoutTextHasAllThreeLanguagesInTheirScripts) {
     }
     EXPECT_EQ(languages, (std::set<std::string>{"English", "Hindi", "Bengali"})) << key;
   }
+}
+
+// Figures go into their numbered slots; anything else that looks like a slot stays as written.
+TEST(FillIn, PutsEachFigureInItsSlotAndLeavesOtherBracesAlone) {
+  const std::vector<std::string> two = {"100", "500"};
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> figures;
+    const char* shown;
+  } cases[] = {
+      {"Please Amount \u20B9{0} - \u20B9{1}", two, "Please Amount \u20B9100 - \u20B9500"},
+      {"{1} then {0}", two, "500 then 100"},
+      {"{0} vs {0} Battle", {"4"}, "4 vs 4 Battle"},
+      {"Day {0}", {}, "Day {0}"},                       // no figure: the slot shows
+      {"{2} {0}", two, "{2} 100"},                        // a slot past the figures
+      {"{} {x} {0 } {012} {", two, "{} {x} {0 } {012} {"},  // not slots
+      {"{0}", {"{1}"}, "{1}"},                            // a figure is not filled in again
+      {"\u0926\u093F\u0928 {0}", {"7"}, "\u0926\u093F\u0928 7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(core::FillIn(c.pattern, c.figures), c.shown) << c.pattern;
+  const core::Translations filled = core::FillIn(core::Translations{{"English", "Day {0}"}, {"Hindi", "\u0926\u093F\u0928 {0}"}},
+                                                 std::vector<std::string>{"3"});
+  ASSERT_EQ(filled.size(), 2u);
+  EXPECT_EQ(filled[0].translatedText, "Day 3");
+  EXPECT_EQ(filled[1].translatedText, "\u0926\u093F\u0928 3");
+}
+
+// A translation that drops, adds or renumbers a figure's slot would show a wrong amount.
+TEST(LanguageTable, EveryLanguageCarriesTheSameFigureSlotsAsTheEnglishText) {
+  const core::TextTable table = core::TextTable::Load(engine::ui::AssetDir() / "texts" / "interface.json");
+  const std::regex slot(R"(\{[0-9]{1,2}\})");
+  auto slots = [&](const std::string& s) {
+    std::multiset<std::string> out;
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), slot); it != std::sregex_iterator(); ++it) out.insert(it->str());
+    return out;
+  };
+  int figured = 0;
+  for (const auto& [key, list] : table.entries()) {
+    const auto english = std::find_if(list.begin(), list.end(), [](const core::Translation& t) { return t.language == "English"; });
+    if (english == list.end()) continue;
+    const auto want = slots(english->translatedText);
+    if (!want.empty()) ++figured;
+    for (const auto& t : list) EXPECT_EQ(slots(t.translatedText), want) << key << " " << t.language;
+  }
+  EXPECT_GT(figured, 0) << "the table has no texts built with figures";
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "lobby/AddCashPanel.h"
+#include "lobby/ApplyCouponCodePanel.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenuManager.h"
 #include "lobby/SettingDialogManage.h"
@@ -265,6 +267,50 @@ TEST_F(LobbySettings, MessagesTheLobbyWritesFollowTheLanguageAndOtherTextsStayAs
     core::LocalizationManager::Instance->SetLanguage("English");
     EXPECT_EQ(r.TextOf(message), written);
   }
+}
+
+// A refusal built with the coupon's figures shows in the chosen language with the figures in it,
+// follows a change of language, and reads in English as it always has.
+TEST_F(LobbySettings, ACouponRefusalWithItsAmountsShowsInTheChosenLanguage) {
+  ClientRun& r = *run_;
+  MainMenuManager* menu = MainMenuManager::Instance;
+  CouponData coupon;
+  coupon.name = "SAVE10";
+  coupon.minAmount = 100;
+  coupon.maxAmount = 2500;
+  menu->couponDatas = {coupon};
+  menu->Top_Wallet_ButtonClick();
+  r.Frames(1);
+  ASSERT_EQ(menu->OpenAddCashPanels().size(), 1u);
+  auto* amount = Part<engine::ui::InputField>(menu->OpenAddCashPanels().front()->gameObject(), "depositPage/rupeeView/customAmount");
+  ASSERT_NE(amount, nullptr);
+  amount->SetText("50");  // below the coupon's least amount
+  core::LocalizationManager::Instance->SetLanguage("Hindi");
+  menu->OpenApplyCouponPanel();
+  ASSERT_FALSE(menu->screenObj.empty());
+  engine::GameObject* panel = menu->screenObj.back();
+  ASSERT_NE(panel->GetComponent<ApplyCouponCodePanel>(), nullptr);
+  Part<engine::ui::InputField>(panel, "codeInput")->SetText("SAVE10");
+  panel->GetComponent<ApplyCouponCodePanel>()->ApplyButtonClick();
+  r.Frames(1);
+  const struct {
+    const char* language;
+    const char* shown;
+  } cases[] = {
+      {"Hindi", "कृपया ₹100 - ₹2500 के बीच राशि डालें"},
+      {"Bengali", "অনুগ্রহ করে ₹100 - ₹2500-এর মধ্যে পরিমাণ দিন"},
+      {"English", "Please Amount \xE2\x82\xB9" "100 - \xE2\x82\xB9" "2500"},
+      {"Hindi", "कृपया ₹100 - ₹2500 के बीच राशि डालें"},
+  };
+  for (const auto& c : cases) {
+    if (c.language != core::LocalizationManager::Instance->selectedLanguage) core::LocalizationManager::Instance->SetLanguage(c.language);
+    EXPECT_EQ(GetText(panel, "messageTxt"), c.shown) << c.language;
+  }
+  // The line clears after its seconds and stays clear through a change of language.
+  for (int i = 0; i < static_cast<int>(ApplyCouponCodePanel::kMessageSeconds * 60) + 10; ++i) r.Frames(1);
+  EXPECT_EQ(GetText(panel, "messageTxt"), "");
+  core::LocalizationManager::Instance->SetLanguage("English");
+  EXPECT_EQ(GetText(panel, "messageTxt"), "");
 }
 
 }  // namespace
