@@ -161,6 +161,20 @@ class Match : public ::testing::Test {
     ASSERT_TRUE(all.executeStep());
     EXPECT_EQ(all.getColumn(0).getInt64(), 0);
   }
+  // A walk-over result: the survivor wins, its prize is booked once, the one who went is paid
+  // nothing, the room keeps no money and the ledger balances.
+  void ExpectWalkOverPaidOnce(const ordered_json& r, BotProcess& survivor, BotProcess& gone) {
+    EXPECT_EQ(r["outcome"], "win") << r.dump();
+    EXPECT_EQ(r["walkover"], true) << r.dump();
+    const std::string room = r["room"];
+    const auto won = WinningsOnceBooked(room, 1);
+    ASSERT_EQ(won.size(), 1u) << ServiceTail();
+    ASSERT_TRUE(won.count(Player(survivor)));
+    EXPECT_EQ(won.at(Player(survivor)), (std::vector<std::int64_t>{1800}));
+    EXPECT_EQ(Balance("player:" + Player(gone) + ":winings"), 0);
+    EXPECT_EQ(Balance("room:" + room), 0);
+    ExpectLedgerBalances();
+  }
   // Winnings journals of the room by player.
   std::map<std::string, std::vector<std::int64_t>> Winnings(const std::string& room) {
     std::map<std::string, std::vector<std::int64_t>> out;
@@ -361,18 +375,9 @@ TEST_F(Match, KilledBotLeavesAWalkOverThatPaysTheOtherOnce) {
   ASSERT_TRUE(Until([&] { return survivor->Result() != nullptr; }, 30)) << Stories();
   EXPECT_EQ(survivor->Wait(20), 0) << Stories();
   const ordered_json& r = *survivor->Result();
-  EXPECT_EQ(r["outcome"], "win") << r.dump();
-  EXPECT_EQ(r["walkover"], true) << r.dump();
   EXPECT_EQ(survivor->Result() - &survivor->lines.front(), static_cast<long>(survivor->lines.size()) - 1)
       << "the result is the last line";
-
-  const std::string room = r["room"];
-  const auto won = WinningsOnceBooked(room, 1);
-  ASSERT_EQ(won.size(), 1u);
-  ASSERT_TRUE(won.count(Player(*survivor)));
-  EXPECT_EQ(won.at(Player(*survivor)), (std::vector<std::int64_t>{1800}));
-  EXPECT_EQ(Balance("player:" + Player(*victim) + ":winings"), 0);
-  ExpectLedgerBalances();
+  ExpectWalkOverPaidOnce(r, *survivor, *victim);
 }
 
 // One bot alone in a paid tournament that allows computer players: the room closes short, the
@@ -610,17 +615,7 @@ TEST_F(Match, KilledSnakeBotLeavesAWalkOverThatPaysTheOtherOnce) {
   a->Kill();
   ASSERT_TRUE(Until([&] { return b->Result() != nullptr; }, 30)) << Stories();
   ASSERT_EQ(b->Wait(20), 0) << Stories();
-  const ordered_json r = *b->Result();
-  EXPECT_EQ(r["walkover"], true) << r.dump();
-  EXPECT_EQ(r["outcome"], "win") << r.dump();
-  const std::string room = r["room"];
-  const auto won = WinningsOnceBooked(room, 1);
-  ASSERT_EQ(won.size(), 1u) << ServiceTail();
-  ASSERT_TRUE(won.count(Player(*b)));
-  EXPECT_EQ(won.at(Player(*b)), (std::vector<std::int64_t>{1800}));
-  EXPECT_EQ(Balance("player:" + Player(*a) + ":winings"), 0);
-  EXPECT_EQ(Balance("room:" + room), 0);
-  ExpectLedgerBalances();
+  ExpectWalkOverPaidOnce(*b->Result(), *b, *a);
 }
 
 // A snakes player leaves through the frame: the leave button, then its confirmation. Its phone
@@ -640,17 +635,8 @@ TEST_F(Match, SnakeBotLeavingThroughTheConfirmationGivesTheOtherAWalkOver) {
   ASSERT_EQ(left.size(), 1u) << Stories();
   EXPECT_EQ(a->Result(), nullptr) << "the leaving phone shows no result";
   const ordered_json r = *b->Result();
-  EXPECT_EQ(r["walkover"], true) << r.dump();
-  EXPECT_EQ(r["outcome"], "win") << r.dump();
   EXPECT_EQ(r["room"], left[0]["room"]);
-  const std::string room = r["room"];
-  const auto won = WinningsOnceBooked(room, 1);
-  ASSERT_EQ(won.size(), 1u) << ServiceTail();
-  ASSERT_TRUE(won.count(Player(*b)));
-  EXPECT_EQ(won.at(Player(*b)), (std::vector<std::int64_t>{1800}));
-  EXPECT_EQ(Balance("player:" + Player(*a) + ":winings"), 0);
-  EXPECT_EQ(Balance("room:" + room), 0);
-  ExpectLedgerBalances();
+  ExpectWalkOverPaidOnce(r, *b, *a);
 }
 
 }  // namespace
