@@ -241,6 +241,12 @@ UPDATE files SET owner_id = (SELECT t.player_id FROM tickets t WHERE t.file_name
     R"sql(
 CREATE INDEX rooms_open ON rooms(settled_at, starts_at);
 )sql",
+    // 8: each account's balance kept beside its postings, moved in the same transaction as every
+    // posting, so a balance is read without summing the account's history; filled once here.
+    R"sql(
+CREATE TABLE balances (account TEXT PRIMARY KEY, amount INTEGER NOT NULL);
+INSERT INTO balances (account, amount) SELECT account, SUM(amount) FROM postings GROUP BY account;
+)sql",
 };
 
 }  // namespace

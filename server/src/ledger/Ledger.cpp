@@ -42,19 +42,35 @@ long long Book(Db& db, const JournalDef& def, const std::vector<Posting>& postin
     if (p.amount == 0) continue;
     Exec(db, "INSERT INTO postings (journal_id, account, amount) VALUES (?,?,?)", id, p.account,
          static_cast<long long>(p.amount));
+    // The stored balance moves with its posting, in the same transaction and under the one
+    // writer, so it never drifts from the postings' sum.
+    Exec(db,
+         "INSERT INTO balances (account, amount) VALUES (?,?)"
+         " ON CONFLICT(account) DO UPDATE SET amount = balances.amount + excluded.amount",
+         p.account, static_cast<long long>(p.amount));
   }
   return id;
 }
 
 Paise Balance(Db& db, const std::string& account) {
-  auto st = Query(db, "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = ?", account);
-  st.executeStep();
-  return st.getColumn(0).getInt64();
+  auto st = Query(db, "SELECT amount FROM balances WHERE account = ?", account);
+  return st.executeStep() ? st.getColumn(0).getInt64() : 0;
 }
 
 Wallet ReadWallet(Db& db, const std::string& playerId) {
-  return Wallet{Balance(db, PlayerAccount(playerId, Pocket::Deposit)), Balance(db, PlayerAccount(playerId, Pocket::Winings)),
-                Balance(db, PlayerAccount(playerId, Pocket::Bonus))};
+  const std::string deposit = PlayerAccount(playerId, Pocket::Deposit);
+  const std::string winings = PlayerAccount(playerId, Pocket::Winings);
+  const std::string bonus = PlayerAccount(playerId, Pocket::Bonus);
+  Wallet w;
+  auto st = Query(db, "SELECT account, amount FROM balances WHERE account IN (?,?,?)", deposit, winings, bonus);
+  while (st.executeStep()) {
+    const std::string account = st.getColumn(0).getString();
+    const Paise amount = st.getColumn(1).getInt64();
+    if (account == deposit) w.deposit = amount;
+    else if (account == winings) w.winings = amount;
+    else if (account == bonus) w.bonus = amount;
+  }
+  return w;
 }
 
 std::vector<Posting> PostingsOf(Db& db, long long journalId) {

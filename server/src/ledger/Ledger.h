@@ -1,4 +1,5 @@
-// Double-entry ledger: every movement is a journal whose postings sum to zero; balances are sums.
+// Double-entry ledger: every movement is a journal whose postings sum to zero. The postings are
+// the truth; each account's balance is also kept as a running figure, moved with every posting.
 #pragma once
 
 #include <optional>
@@ -46,10 +47,12 @@ struct JournalDef {
   bool visible = true;
 };
 
-// Writes the journal and its postings inside the caller's transaction; returns the journal id.
+// Writes the journal, its postings and the balances they move inside the caller's transaction;
+// returns the journal id.
 // Throws std::logic_error when the postings do not sum to zero.
 long long Book(Db& db, const JournalDef& def, const std::vector<Posting>& postings, Millis now);
 
+// The account's stored running balance (0 for an account never posted to).
 Paise Balance(Db& db, const std::string& account);
 
 struct Wallet {

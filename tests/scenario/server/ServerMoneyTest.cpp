@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "ServerKit.h"
+#include "testsupport/LedgerChecks.h"
 
 namespace {
 
@@ -124,6 +126,7 @@ struct Fixture : ::testing::Test {
                                         " HAVING SUM(amount) != 0) AS g"), 0);
     EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COUNT(*) FROM (SELECT account FROM postings WHERE account LIKE 'player:%'"
                                         " GROUP BY account HAVING SUM(amount) < 0) AS g"), 0);
+    EXPECT_EQ(kit::QueryInt(s.dbFile(), testsupport::kBalancesOffTheirPostings), 0) << "stored balances off their postings";
   }
 };
 
@@ -210,6 +213,76 @@ TEST_F(Fixture, ReadsBesideMoneyWritesSeeWholeMovements) {
   for (auto& t : readers) t.join();
   EXPECT_TRUE(odd.empty()) << odd.size() << " odd reads, first: " << (odd.empty() ? "" : odd.front());
   EXPECT_EQ(Wallet(a)["deposit"], 500);
+  ExpectLedgerBalanced();
+}
+
+// Many phones at once, honest and not: entries in both pockets, refunds, claims, spins, and
+// requests the service refuses. Every stored balance ends as the sum of its postings, and each
+// wallet the service answers is what the postings say.
+TEST_F(Fixture, StoredBalancesFollowEveryPostingUnderOverlappingRequests) {
+  const std::string quick = Tournament("Carrom Quick");  // fee 10, bonus part 2, prize 18
+  const std::vector<Player> players{a, b, s.SignUp("919000000003"), s.SignUp("919000000004")};
+  constexpr int kRooms = 12;
+  struct Op {
+    std::size_t player;
+    std::string path;
+    kit::Fields fields;
+  };
+  std::vector<Op> ops;
+  for (int i = 0; i < kRooms; ++i) {
+    const std::string room = "room-many-" + std::to_string(i);
+    for (std::size_t k = 0; k < 2; ++k) {
+      const std::size_t p = (i % 2) * 2 + k;  // a and b in even rooms, the others in odd ones
+      s.Seat(room, quick, players[p]);
+      auto entry = [&](const char* path, const char* amount) {
+        ops.push_back({p, path, {{"amount", amount}, {"gameId", room}, {"note", "Play Carrom " + room}, {"logType", "join"}}});
+      };
+      entry("debit", "8");
+      entry("debit", "8");        // paid already: refused
+      entry("debitBonus", "2");
+      entry("debitBonus", "5");   // more than the bonus part: refused
+      entry("debit", "11");       // more than the fee: refused
+      ops.push_back({p, "reverse", {{"amount", "8"}, {"gameId", room}, {"note", "Refund Carrom " + room}, {"logType", "refund"}}});
+      ops.push_back({p, "creditBonus", {{"amount", "2"}, {"note", "Refund Carrom " + room}, {"logType", "refund"}}});
+      ops.push_back({p, "credit", {{"amount", "18"}, {"gameId", room}, {"note", "Win Carrom-" + room}, {"logType", "won"},
+                                   {"gameStatus", "WON"}, {"tournamentId", quick}, {"adminCommision", "2"}}});
+    }
+  }
+  for (std::size_t p = 0; p < players.size(); ++p)
+    for (int k = 0; k < 3; ++k)  // one reward a day: two of these are refused
+      ops.push_back({p, "creditBonus", {{"amount", "3"}, {"note", "Spin Reward"}, {"logType", "bonus"}}});
+  std::shuffle(ops.begin(), ops.end(), std::mt19937(11));
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> accepted{0}, refused{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 8; ++t) {
+    workers.emplace_back([&] {
+      kit::Client mine(c.base());
+      for (std::size_t i; (i = next++) < ops.size();) {
+        const Reply r = mine.PostForm("/api/v1/players/" + ops[i].path, ops[i].fields, players[ops[i].player].token);
+        EXPECT_EQ(r.status, 200) << r.body;
+        (r.success() ? accepted : refused)++;
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  EXPECT_GT(accepted.load(), 0);
+  EXPECT_GT(refused.load(), 0);
+  // The matches begin, then every room closes: claims paid or refused, fees kept or sent back.
+  Begin();
+  Later(3 * 60 * 1000 + 121 * 1000);
+  Later(1000);
+  EXPECT_EQ(kit::QueryInt(s.dbFile(), testsupport::kBalancesOffTheirPostings), 0) << "stored balances off their postings";
+  for (const Player& p : players) {
+    const json w = Wallet(p);
+    for (const char* pocket : {"deposit", "winings", "bonus"}) {
+      const std::int64_t posted = kit::QueryInt(
+          s.dbFile(), "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = 'player:" + p.id + ":" + pocket + "'");
+      EXPECT_EQ(static_cast<std::int64_t>(w[pocket].get<double>() * 100 + (posted < 0 ? -0.5 : 0.5)), posted)
+          << p.phone << " " << pocket;
+    }
+  }
+  ExpectHouseNeverPaysForPlayers();
   ExpectLedgerBalanced();
 }
 

@@ -29,6 +29,7 @@
 #include "realtime/RealtimeObjects.h"
 #include "render/QrCode.h"
 #include "realtime/SocketIOChannel.h"
+#include "testsupport/LedgerChecks.h"
 #include "testsupport/LobbyClient.h"
 
 namespace wallet {
@@ -115,6 +116,7 @@ class WalletTest : public ::testing::Test, protected testsupport::LobbyClient {
                                 " HAVING SUM(amount) != 0)"), 0);
     EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT account FROM postings WHERE account LIKE 'player:%'"
                                 " GROUP BY account HAVING SUM(amount) < 0)"), 0);
+    EXPECT_EQ(kit::QueryInt(db, testsupport::kBalancesOffTheirPostings), 0) << "stored balances off their postings";
   }
 
   bool withRealtime = true;  // the connection object and its payment notices
