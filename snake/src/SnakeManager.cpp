@@ -21,6 +21,9 @@ constexpr double kRollReveal = 1.25;  // die animation before the face shows
 constexpr double kStepTime = 0.3;
 constexpr double kLadderTime = 0.3;
 constexpr double kSnakeTime = 1.0;
+// After our clock ran out in the other player's turn, how long past one turn ring we wait for
+// that phone to end its turn before judging alone (it went quiet without leaving the room).
+constexpr float kClockEndWait = 10.0f;
 
 std::string SnakeTextOf(const json& data, const char* key) {
   auto it = data.find(key);
@@ -102,8 +105,14 @@ void SnakeManager::Update() {
     const std::string text = ClockTextOf(secondsCount);
     if (timerTxt_) timerTxt_->text = text;
     if (text == "00:00") {
-      flag = true;
-      WinUserShow(SnakeEnd::Clock);
+      ClockRanOut();
+      if (ResultShown()) return;
+    }
+  } else if (!MoveRunning() && !localTurn_ && HumanOpponent()) {
+    clockEndWait_ -= dt;
+    if (clockEndWait_ <= 0) {
+      Log("[Snake] the other phone never ended its turn after the clock");
+      EndTurnOnClock();
       return;
     }
   }
@@ -299,12 +308,21 @@ void SnakeManager::CompleteMove(bool isSocket) {
   moving_ = nullptr;
   if (ResultShown()) return;
   if (!isSocket) {
+    if (flag) {
+      // Ours (or the computer's), begun before the clock ran out: it counts, and the match ends
+      // on it instead of passing the turn.
+      TurnSettled(localTurn_ ? config_.playerNo : OpponentSeat(), turnFace_);
+      EndOnClock();
+      return;
+    }
     PassTurn();
     return;
   }
   if (turnChangeWaiting_) {
     turnChangeWaiting_ = false;
     OpponentTurnEnded();
+  } else if (opponentClockOver_) {
+    EndTurnOnClock();
   }
 }
 
@@ -482,15 +500,58 @@ void SnakeManager::SnakeBotSend(bool isStart) {
   });
 }
 
+// --- The match clock's end ---
+//
+// Each phone runs its own clock, and the two never read 00:00 at the same moment: the turn under
+// way decides where the match ends, so that both phones judge the same settled turns. A move
+// begun before the clock ran out finishes and counts; a turn without a move does not. The phone
+// whose player has the turn ends the match and says on which turn ("SnakeTimeOverData"); a phone
+// whose clock runs out in the other player's turn waits for that turn's end: the hand-over (then
+// it ends on the turn just settled and says so) or the other phone's word.
+
+void SnakeManager::StopClock() {
+  flag = true;
+  if (timerTxt_) timerTxt_->text = "00:00";
+}
+
+void SnakeManager::ClockRanOut() {
+  StopClock();
+  clockEndWait_ = config_.timerSpeed + kClockEndWait;
+  if (MoveRunning()) return;  // CompleteMove ends it
+  if (localTurn_ || !HumanOpponent()) EndOnClock();
+}
+
+void SnakeManager::EndTurnOnClock() {
+  // The other player's move of this turn went out before its clock ended, so it counts here too.
+  if (!localTurn_ && opponentMoved_) {
+    TurnSettled(OpponentSeat(), opponentFace_);
+    opponentRolled_ = opponentMoved_ = false;
+  }
+  if (opponentClockOver_ && opponentMoves_ != settledTurns_)
+    Log("[Snake] the clock ended on turn " + std::to_string(settledTurns_) + " here and " +
+        std::to_string(opponentMoves_) + " on the other phone");
+  EndOnClock();
+}
+
+void SnakeManager::EndOnClock() {
+  if (ResultShown() || MoveRunning()) return;  // a move under way ends first and calls again
+  StopClock();
+  if (HumanOpponent() && !opponentClockOver_) {
+    ordered_json f;
+    f[msg::kPlayerNo] = config_.playerNo;
+    f[msg::kMoves] = settledTurns_;
+    Send(msg::kSnakeTimeOverData, std::move(f));
+  }
+  WinUserShow(SnakeEnd::Clock);
+}
+
 void SnakeManager::WinUserShow(SnakeEnd reason) {
   if (ResultShown()) return;
   Play("TickTimerStop");
-  // When the clock ends a match, a move still under way does not count: both phones judge the
-  // cells of the last turn they both saw end.
-  const bool seat1 = config_.playerNo != 2;
-  const bool settled = reason == SnakeEnd::Clock;
-  const int mine = settled ? settledCells_[seat1 ? 0 : 1] : LocalPasa().pasaCurrentNo;
-  const int theirs = settled ? settledCells_[seat1 ? 1 : 0] : OpponentPasa().pasaCurrentNo;
+  // No move runs when the clock ends a match (see EndOnClock): the cells are those of the turn
+  // both phones end on.
+  const int mine = LocalPasa().pasaCurrentNo;
+  const int theirs = OpponentPasa().pasaCurrentNo;
   SnakeOutcome outcome = SnakeOutcome::Tie;
   switch (reason) {
     case SnakeEnd::ReachedHundred:
@@ -535,6 +596,8 @@ bool SnakeManager::Handle(const std::string& ev, const json& data) {
     OnMove(data);
   } else if (ev == msg::kSnakeDiceChangeData) {
     OnTurnChange(data);
+  } else if (ev == msg::kSnakeTimeOverData) {
+    OnTimeOver(data);
   } else {
     return false;
   }
@@ -592,10 +655,27 @@ void SnakeManager::OnTurnChange(const json& data) {
   OpponentTurnEnded();
 }
 
+void SnakeManager::OnTimeOver(const json& data) {
+  if (!FromOpponent(data) || opponentClockOver_) return;
+  if (SnakeIntOf(data, msg::kPlayerNo) != OpponentSeat()) return;
+  const int moves = SnakeIntOf(data, msg::kMoves);
+  if (moves < 0) return;
+  opponentClockOver_ = true;
+  opponentMoves_ = moves;
+  StopClock();
+  if (MoveRunning()) return;  // the replay ends first, then the turn (CompleteMove)
+  EndTurnOnClock();
+}
+
 void SnakeManager::OpponentTurnEnded() {
   TurnSettled(OpponentSeat(), opponentFace_);
   opponentRolled_ = opponentMoved_ = false;
   opponentFace_ = 0;
+  if (flag) {
+    // The turn comes to us after our clock ran out: the match ends on the turn just settled.
+    EndOnClock();
+    return;
+  }
   TimerSliderColorChange();
   Play("UserTurnSound");
   isLifeEnter = false;
@@ -604,8 +684,6 @@ void SnakeManager::OpponentTurnEnded() {
 
 void SnakeManager::TurnSettled(int seat, int roll) {
   turnFace_ = 0;
-  settledCells_[0] = yellowPasa.pasaCurrentNo;
-  settledCells_[1] = redPasa.pasaCurrentNo;
   ++settledTurns_;
   if (!config_.turnSettled) return;
   const bool seat1 = config_.playerNo != 2;
@@ -613,8 +691,8 @@ void SnakeManager::TurnSettled(int seat, int roll) {
   t.move = settledTurns_;
   t.by = seat;
   t.roll = roll;
-  t.cells[0] = settledCells_[0];
-  t.cells[1] = settledCells_[1];
+  t.cells[0] = yellowPasa.pasaCurrentNo;
+  t.cells[1] = redPasa.pasaCurrentNo;
   t.lives[0] = 3 - (seat1 ? cntPlayer1 : cntPlayer2);
   t.lives[1] = 3 - (seat1 ? cntPlayer2 : cntPlayer1);
   config_.turnSettled(t);

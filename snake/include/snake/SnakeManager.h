@@ -162,7 +162,13 @@ class SnakeManager : public engine::Behaviour {
   void OnDice(const nlohmann::json& data);
   void OnMove(const nlohmann::json& data);
   void OnTurnChange(const nlohmann::json& data);
+  void OnTimeOver(const nlohmann::json& data);
   void OpponentTurnEnded();
+  // The match clock's end (see the source for how both phones end on one turn).
+  void StopClock();
+  void ClockRanOut();
+  void EndTurnOnClock();
+  void EndOnClock();
   // A turn of `seat` is over: the settled cells move on and the turn is told.
   void TurnSettled(int seat, int roll);
 
@@ -196,9 +202,11 @@ class SnakeManager : public engine::Behaviour {
   bool opponentRolled_ = false, opponentMoved_ = false;
   int opponentFace_ = 0;
   int turnFace_ = 0;  // our (or the computer's) face this turn
-  int settledCells_[2]{kStartCell, kStartCell};  // seat 1, seat 2 after the last settled turn
   int settledTurns_ = 0;
   bool turnChangeWaiting_ = false;  // our turn came while the opponent's move still runs
+  bool opponentClockOver_ = false;  // the other phone ended the match on its clock
+  int opponentMoves_ = 0;           // on that many settled turns
+  float clockEndWait_ = 0;          // our clock ran out: seconds left to wait for the other phone
 
   // Elements found by name (null when the screen lacks them).
   engine::ui::Text* timerTxt_ = nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,40 +177,120 @@ TEST(SnakeMatch, ATimeOutWhileTheDieRollsOrTheRollWaitsLeavesNoMoveBehind) {
   EXPECT_TRUE(std::none_of(p.sent.begin(), p.sent.end(), [](const auto& s) { return s.ev == "SnakeData"; }));
 }
 
-TEST(SnakeMatch, TheMatchClockEndsTheMatchForTheTokenFurtherAheadAtTheLastSettledTurn) {
+TEST(SnakeMatch, TheMatchClockReadsAndEndsAtZero) {
   struct Case {
     int mine, theirs;
-    bool moveUnderWay;  // our move, rolled into the clock's last seconds, does not count
     SnakeOutcome outcome;
-  } cases[] = {{30, 12, false, SnakeOutcome::Win},
-               {12, 30, false, SnakeOutcome::Loss},
-               {22, 22, false, SnakeOutcome::Tie},
-               {22, 22, true, SnakeOutcome::Tie}};
+  } cases[] = {{30, 12, SnakeOutcome::Win}, {12, 30, SnakeOutcome::Loss}, {22, 22, SnakeOutcome::Tie}};
   for (const Case& c : cases) {
-    SnakePhone p(2, false, 1.0f);
+    SnakePhone p(1, /*computer=*/true, 1.0f);
     auto* clock = p.app.Find("Snake/timerTxt")->GetComponent<engine::ui::Text>();
     EXPECT_EQ(clock->text, "01:00");
     p.m().LocalPasa().pasaCurrentNo = c.mine;
     p.m().OpponentPasa().pasaCurrentNo = c.theirs;
-    // Seat 1's turn ends (its phone says so); the cells as they stand are the settled ones.
-    p.m().Handle("SnakeDiceChangeData", {{"PlayerID", "\"player1\""}, {"TournamentID", "t1"}, {"PlayerNo", 2}, {"RoomId", "room1"}});
-    ASSERT_TRUE(p.m().LocalTurn());
-    p.Run(40);
-    EXPECT_EQ(clock->text, "00:20");
-    EXPECT_TRUE(p.results.empty());
-    if (c.moveUnderWay) {
-      p.Run(17.5);
-      p.faces = {3};
-      p.Roll();
-      p.Run(1.3);
-      ASSERT_TRUE(p.TapOwnToken());
-    }
-    p.Run(c.moveUnderWay ? 0.8 : 19.6);
+    p.m().secondsCount = 20.6f;
+    p.Run(0.02);
+    EXPECT_EQ(clock->text, "00:21");  // rounded, not cut
+    p.m().secondsCount = 0.52f;
+    p.Run(0.02);
     EXPECT_EQ(clock->text, "00:00");
     ASSERT_EQ(p.results.size(), 1u);
     EXPECT_EQ(p.results[0].reason, SnakeEnd::Clock);
     EXPECT_EQ(p.results[0].outcome, c.outcome);
     EXPECT_TRUE(p.m().flag);
+  }
+}
+
+// A human opponent's phone runs its own clock. The turn under way decides where the match ends:
+// a move begun before the clock ran out counts, a turn without a move does not; the phone with
+// the turn ends and says on which turn, the other waits for that turn to end.
+TEST(SnakeMatch, TheClockEndsTheMatchOnATurnBothPhonesSettle) {
+  auto from1 = [](nlohmann::json d) {
+    d["PlayerID"] = "\"player1\"";
+    d["TournamentID"] = "t1";
+    d["RoomId"] = "room1";
+    return d;
+  };
+  const nlohmann::json handOver = from1({{"PlayerNo", 2}});
+  const nlohmann::json roll3 = from1({{"PlayerNo", 1}, {"DiceNo", 3}});
+  const nlohmann::json move3 = from1({{"PlayerNo", 1}, {"TokenNo", 1}, {"TokenMove", 3}});
+  auto theirWord = [&](int moves) { return from1({{"PlayerNo", 1}, {"Moves", moves}}); };
+  struct Case {
+    const char* name;
+    bool ourTurn;                                 // the clock runs out in our turn
+    std::function<void(SnakePhone&)> beforeZero;  // with 2 s left on the clock
+    std::function<void(SnakePhone&)> afterZero;   // once it reads 00:00
+    double waitForResult;                         // after that
+    int mine, theirs;                             // the cells the result stands on
+    int settledTurns;
+    bool wesayWhen;                               // we send the turn it ended on
+  } cases[] = {
+      {"our turn, nothing rolled", true, nullptr, nullptr, 0, 22, 22, 1, true},
+      {"our roll shows, not moved", true, [](SnakePhone& p) { p.faces = {3}; p.Roll(); }, nullptr, 0, 22, 22, 1, true},
+      {"our move under way", true,
+       [](SnakePhone& p) {
+         p.faces = {3};
+         p.Roll();
+         p.Run(1.3);
+         ASSERT_TRUE(p.m().isClickDice);
+         p.TapOwnToken();
+       },
+       nullptr, 1.0, 25, 22, 2, true},
+      {"their turn, then their hand-over", false, nullptr,
+       [&](SnakePhone& p) { p.m().Handle("SnakeDiceChangeData", handOver); }, 0, 22, 22, 1, true},
+      {"their turn, then their phone's word", false, nullptr,
+       [&](SnakePhone& p) { p.m().Handle("SnakeTimeOverData", theirWord(0)); }, 0, 22, 22, 0, false},
+      {"their move under way, then their word", false,
+       [&](SnakePhone& p) {
+         p.m().Handle("SnakeDiceData", roll3);
+         p.Run(1.3);
+         p.m().Handle("SnakeData", move3);
+       },
+       [&](SnakePhone& p) { p.m().Handle("SnakeTimeOverData", theirWord(1)); }, 1.0, 22, 25, 1, false},
+      {"their turn, their phone silent", false, nullptr, nullptr, 10 + 10, 22, 22, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnakePhone p(2, false, 1.0f);
+    p.m().LocalPasa().pasaCurrentNo = 22;
+    p.m().OpponentPasa().pasaCurrentNo = 22;
+    if (c.ourTurn) {
+      p.m().Handle("SnakeDiceChangeData", handOver);
+      ASSERT_TRUE(p.m().LocalTurn());
+    }
+    p.m().secondsCount = 2.0f;
+    if (c.beforeZero) c.beforeZero(p);
+    while (!p.m().flag) p.Run(0.02);
+    if (c.afterZero) c.afterZero(p);
+    if (c.waitForResult > 0) {
+      EXPECT_TRUE(p.results.empty()) << "the turn under way ends first";
+      p.Run(c.waitForResult - 0.5);
+      EXPECT_TRUE(p.results.empty());
+      p.Run(1.0);
+    }
+    ASSERT_EQ(p.results.size(), 1u);
+    const snake::SnakeResult& r = p.results[0];
+    EXPECT_EQ(r.reason, SnakeEnd::Clock);
+    EXPECT_EQ(r.localCell, c.mine);
+    EXPECT_EQ(r.opponentCell, c.theirs);
+    EXPECT_EQ(r.outcome, snake::ClockOutcome(c.mine, c.theirs));
+    EXPECT_EQ(p.turns.size(), static_cast<std::size_t>(c.settledTurns));
+    if (!p.turns.empty()) {
+      EXPECT_EQ(p.turns.back().cells[0], c.theirs);
+      EXPECT_EQ(p.turns.back().cells[1], c.mine);
+    }
+    const auto names = p.Names();
+    ASSERT_EQ(std::count(names.begin(), names.end(), "SnakeTimeOverData"), c.wesayWhen ? 1 : 0);
+    if (c.wesayWhen) {
+      EXPECT_EQ(names.back(), "SnakeTimeOverData");
+      const auto& word = p.sent.back().data;
+      EXPECT_EQ(Keys(word), (std::vector<std::string>{"PlayerID", "TournamentID", "PlayerNo", "Moves", "RoomId"}));
+      EXPECT_EQ(word["PlayerNo"], 2);
+      EXPECT_EQ(word["Moves"], c.settledTurns);
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SnakeDiceChangeData"), 0) << "no turn is handed on";
+    p.Run(30);
+    EXPECT_EQ(p.results.size(), 1u);
   }
 }
 

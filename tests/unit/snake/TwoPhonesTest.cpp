@@ -159,6 +159,65 @@ TEST(SnakeTwoPhones, TheTurnChangeWaitsForTheReplayedMoveToEnd) {
   r.ExpectAgree("after the ladder");
 }
 
+// The two clocks never read 00:00 at the same moment (the phones opened the match apart, and
+// messages take time): whichever runs out first, and whatever is on its way, both phones end the
+// match on the same settled turn.
+TEST(SnakeTwoPhones, BothPhonesEndOnTheSameTurnWhicheverClockRunsOutFirst) {
+  struct Case {
+    const char* name;
+    float secondsA, secondsB;  // left on each clock as seat 1 (a) begins its turn
+    bool holdHandOver;         // seat 1's messages wait in the room until b's clock has run out
+    int face;                  // seat 1's roll, moved at once; 0: seat 1 never rolls
+    std::size_t turns;         // settled turns the result stands on
+  } cases[] = {
+      {"b runs out while a's hand-over is on its way", 5.0f, 3.0f, true, 2, 1},
+      {"b runs out first and a plays its whole turn", 10.0f, 1.0f, false, 3, 1},
+      {"a runs out before it rolls", 1.0f, 30.0f, false, 0, 0},
+      {"a runs out while its move is under way, then b", 2.0f, 2.5f, false, 3, 1},
+      {"b runs out first, then a while its move is under way", 2.0f, 1.2f, false, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Room r;
+    r.a.m().yellowPasa.pasaCurrentNo = r.b.m().yellowPasa.pasaCurrentNo = 20;
+    r.a.m().redPasa.pasaCurrentNo = r.b.m().redPasa.pasaCurrentNo = 21;
+    r.a.m().secondsCount = c.secondsA;
+    r.b.m().secondsCount = c.secondsB;
+    r.hold = c.holdHandOver;
+    if (c.face > 0) {
+      r.a.faces = {c.face};
+      ASSERT_TRUE(r.a.Roll());
+      r.Run(1.3);
+      ASSERT_TRUE(r.a.m().isClickDice);
+      ASSERT_TRUE(r.a.TapOwnToken());
+    }
+    if (c.holdHandOver) {
+      while (!r.b.m().flag) r.Run(0.02);
+      ASSERT_FALSE(r.a.m().LocalTurn()) << "the hand-over went out before b's clock ran out";
+      EXPECT_TRUE(r.b.results.empty()) << "b waits for a's turn to end";
+      r.hold = false;
+    }
+    r.Run(3);
+    ASSERT_EQ(r.a.results.size(), 1u);
+    ASSERT_EQ(r.b.results.size(), 1u);
+    const snake::SnakeResult &x = r.a.results[0], &y = r.b.results[0];
+    EXPECT_EQ(x.reason, SnakeEnd::Clock);
+    EXPECT_EQ(y.reason, SnakeEnd::Clock);
+    EXPECT_EQ(x.localCell, y.opponentCell);
+    EXPECT_EQ(x.opponentCell, y.localCell);
+    EXPECT_EQ(x.localCell, 20 + (c.turns > 0 ? c.face : 0));
+    EXPECT_EQ(x.outcome, snake::ClockOutcome(x.localCell, x.opponentCell));
+    EXPECT_EQ(y.outcome, snake::ClockOutcome(y.localCell, y.opponentCell));
+    ASSERT_EQ(r.a.turns.size(), c.turns);
+    ASSERT_EQ(r.b.turns.size(), c.turns);
+    for (std::size_t i = 0; i < c.turns; ++i) {
+      EXPECT_EQ(std::vector<int>(r.a.turns[i].cells, r.a.turns[i].cells + 2),
+                std::vector<int>(r.b.turns[i].cells, r.b.turns[i].cells + 2));
+      EXPECT_EQ(r.a.turns[i].by, r.b.turns[i].by);
+    }
+  }
+}
+
 TEST(SnakeTwoPhones, MessagesThatDoNotFitChangeNothing) {
   // Seat 2's phone, in seat 1's turn, with seat 1's token on 10.
   auto base = [](const char* ev) {
