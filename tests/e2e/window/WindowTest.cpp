@@ -190,11 +190,13 @@ TEST_F(WindowTest, CarromBoardFitsEveryPhoneShape) {
     auto window = render::Window::Open(app, options, error);
     ASSERT_NE(window, nullptr) << error;
     window->AddBoard(std::make_unique<carrom::CarromBoardModel>(layout));
-    // The screen turns the window to portrait; the X server takes a moment to apply it.
-    for (int i = 0; i < 200 && (i < 4 || window->width() != c.w || window->height() != c.h); ++i) {
+    // The screen turns the window to portrait; the X server takes a moment to apply it (longer on
+    // a loaded machine), and the frame after that is the first drawn at the new size.
+    for (int i = 0; i < 2000 && (i < 4 || window->width() != c.w || window->height() != c.h); ++i) {
       app.Frame();
       SDL_Delay(5);
     }
+    for (int i = 0; i < 3; ++i) app.Frame();
     EXPECT_EQ(app.screen().targetFrameRate, 30);
     auto shot = Shoot(*window);
     ASSERT_NE(shot, nullptr);
