@@ -133,6 +133,12 @@ void CarromSocketManager::SendCarromDigest(int shot, const std::string& digest, 
   Send(contract::carrom::kCarromDigest, std::move(f));
 }
 
+void CarromSocketManager::SendCarromTimeOver(int shot) {
+  ordered_json f;
+  f["Shot"] = shot;
+  Send(contract::carrom::kCarromTimeOver, std::move(f));
+}
+
 void CarromSocketManager::SendPauseDataCarrom() { Send(contract::carrom::kCarromPause, ordered_json::object()); }
 void CarromSocketManager::SendResumeDataCarrom() { Send(contract::carrom::kCarromResume, ordered_json::object()); }
 
@@ -231,6 +237,11 @@ void CarromSocketManager::CarromDigest(const json& data) {
   match->ReceiveDigest(data["Shot"].get<int>(), digest, std::move(board));
 }
 
+void CarromSocketManager::CarromTimeOver(const json& data) {
+  if (!PassesFilter(data) || !data.contains("Shot") || !data["Shot"].is_number_integer()) return;
+  match->OpponentClockOver(data["Shot"].get<int>());
+}
+
 void CarromSocketManager::CarromPause(const json& data) {
   if (PassesFilter(data)) match->OpponentPause();
 }
@@ -253,6 +264,7 @@ bool CarromSocketManager::Handle(const std::string& ev, const json& data) {
       {"CarromPause", &CarromSocketManager::CarromPause},
       {"CarromResume", &CarromSocketManager::CarromResume},
       {"CarromDigest", &CarromSocketManager::CarromDigest},
+      {"CarromTimeOver", &CarromSocketManager::CarromTimeOver},
   };
   static_assert(std::size(kByHandler) == contract::carrom::kReceived.size());
   for (const contract::MessageRoute& route : contract::carrom::kReceived) {

@@ -86,15 +86,22 @@ void OfflineGameManager::UpdateMatchClock() {
     if (flag != 1) {
       flag = 1;
       clockEndedAt_ = port_.Time();
+      socket_.SendCarromTimeOver(settledShots);
     }
     // No new shot once the clock is out; one still settling counts on both phones, so the
-    // result waits for it here (the two phones settle a shot moments apart). In the other
-    // phone's turn its last shot may still be on its way: it gets a moment to arrive.
+    // result waits for it here (the two phones settle a shot moments apart). The two clocks run
+    // apart (the phones opened the match at different moments, a pause holds one): in the other
+    // phone's turn it may shoot until its own clock runs out or our word reaches it, and its
+    // word comes after that shot's messages, so the result waits for the word.
     isPlayerTurn = false;
     port_.SetCanStrike(false);
     const float held = port_.Time() - clockEndedAt_;
-    const bool shotOnItsWay = playingPlayer != &player && held < kEndForceGraceSeconds;
+    const bool theirTurn = playingPlayer != &player;
+    const bool shotOnItsWay = theirTurn && (socket_.HasPeer() ? !peerClockOver_ : held < kEndForceGraceSeconds);
     if ((ShotStillSettling() || shotOnItsWay) && held < kEndHoldSeconds) return;
+    if (peerClockOver_ && peerShots_ != settledShots)
+      port_.Log("Clock ended after " + std::to_string(settledShots) + " shots here, " + std::to_string(peerShots_) +
+                " on the other phone");
     socket_.playerScoreCnt1 = player.score;
     socket_.playerScoreCnt2 = opponentPlayer.score;
     WinUserShow();
@@ -545,6 +552,12 @@ void OfflineGameManager::SocketGoaledColor(int index) {
   const Puck& p = pucks[static_cast<std::size_t>(index)];
   port_.Log("Goaled Colour = " + std::string(ColorName(p.puckcolor)));
   GoaledColor({p.puckcolor, p.gameObject});
+}
+
+void OfflineGameManager::OpponentClockOver(int shots) {
+  peerClockOver_ = true;
+  peerShots_ = shots;
+  if (flag != 1) secondsCount = 0.0f;  // no shot of ours starts after theirs ended the match
 }
 
 void OfflineGameManager::OpponentPause() {

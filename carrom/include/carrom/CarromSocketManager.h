@@ -60,6 +60,9 @@ class CarromSocketManager {
   void SendResumeDataCarrom();
   // The settled board after shot number `shot` (board in seat 1's frame; it goes out in ours).
   void SendCarromDigest(int shot, const std::string& digest, const BoardSnapshot& board);
+  void SendCarromTimeOver(int shot);
+  // Messages go to another phone (a relay and a sender are set).
+  bool HasPeer() const { return relay_ && sender_; }
 
   // Receiving: the real-time channel hands each carrom message's "data" object to its handler.
   // A message passes only on the carrom screen, from another player id and seat, for our
@@ -75,6 +78,7 @@ class CarromSocketManager {
   void CarromPause(const nlohmann::json& data);
   void CarromResume(const nlohmann::json& data);
   void CarromDigest(const nlohmann::json& data);
+  void CarromTimeOver(const nlohmann::json& data);
   // Dispatches by message name; false for a name that is not a carrom message.
   bool Handle(const std::string& ev, const nlohmann::json& data);
   // The match controller of the carrom screen while it shows (it binds and unbinds itself).

@@ -78,10 +78,10 @@ class OfflineGameManager {
   static constexpr float kRemoteQuietSeconds = 2.0f;
   // Our own shot is under way (set at its first physics step; it ends at its settling).
   bool localShotOpen = false;
-  // At the end of the match clock the result waits at most this long for a shot still settling.
+  // At the end of the match clock the result waits at most this long for a shot still settling
+  // and, in the other phone's turn, for its word that its clock ran out too ("CarromTimeOver").
   static constexpr float kEndHoldSeconds = 10.0f;
-  // ... and, in the other phone's turn, at least this long for a shot released just before its
-  // clock ran out (the two clocks and the relay are that far apart at most).
+  // Without another phone to send that word, this long for a shot on its way.
   static constexpr float kEndForceGraceSeconds = 1.0f;
   // The desync detector: shots settled in this match, the digest of the board after the last one,
   // and how often the board here differed from the shooter's (each time it was repaired).
@@ -139,6 +139,9 @@ class OfflineGameManager {
   void RepairBoard(const BoardSnapshot& board);
   // "CarromTurn" from the other phone: the turn passes once the remote shot has settled here.
   void ReceiveTurn();
+  // "CarromTimeOver": the other phone's clock ran out after `shots` settled shots there; ours
+  // runs out now too.
+  void OpponentClockOver(int shots);
   void OpponentPause();
   void OpponentResume();
   // This app going to the background and back.
@@ -186,6 +189,8 @@ class OfflineGameManager {
   bool gameOver_ = false;
   bool foulPending_ = false;    // a foul's points are settled a moment after the shot
   float clockEndedAt_ = 0.0f;   // game time the match clock first read "00:00"
+  bool peerClockOver_ = false;  // the other phone's word that its clock ran out came
+  int peerShots_ = 0;           // its settled shots then
 };
 
 }  // namespace carrom

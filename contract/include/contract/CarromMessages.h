@@ -25,6 +25,12 @@ inline constexpr const char* kCarromResume = "CarromResume";
 // 1 then seat 2), "RedPending" (two booleans, seat 1 then seat 2), "RedCovered" (boolean).
 inline constexpr const char* kCarromDigest = "CarromDigest";
 
+// The match clock ran out on the sender's phone, which shoots no more. Member between "PlayerNo"
+// and "RoomId": "Shot" (integer, settled shots of the match there so far). It goes out after the
+// messages of any shot released before it, so the phone that takes it has seen every shot of
+// the match once it has both this word and its own clock out.
+inline constexpr const char* kCarromTimeOver = "CarromTimeOver";
+
 // The members every carrom message starts with (in this order) and ends with.
 inline constexpr const char* kPlayerID = "PlayerID";
 inline constexpr const char* kTournamentID = "TournamentID";
@@ -35,7 +41,7 @@ inline constexpr const char* kRoomId = "RoomId";
 inline constexpr const char* kGameType = "Carrom";
 
 // Every carrom message this phone acts on when the other phone relays it.
-inline constexpr std::array<MessageRoute, 10> kReceived{{
+inline constexpr std::array<MessageRoute, 11> kReceived{{
     {kCarromTurn, "SetNextPlayer"},
     {kCarromStrikeMove, "SetStrikeMove"},
     {kCarromStrikeAngel, "SetStrikeAngle"},
@@ -46,6 +52,7 @@ inline constexpr std::array<MessageRoute, 10> kReceived{{
     {kCarromPause, "CarromPause"},
     {kCarromResume, "CarromResume"},
     {kCarromDigest, "CarromDigest"},
+    {kCarromTimeOver, "CarromTimeOver"},
 }};
 
 }  // namespace contract::carrom

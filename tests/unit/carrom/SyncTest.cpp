@@ -174,6 +174,22 @@ TEST(CarromSync, TheDetectorFindsAWrongBoardOnTheWatchingPhoneAndRepairsIt) {
   EXPECT_EQ(BoardDigest(w.Snapshot()), BoardDigest(shooter.gm().Snapshot()));
 }
 
+// Scores 2:2 and seat 1 holding its striker aimed straight into the near pocket, not let go: a
+// foul that costs it a point once shot.
+namespace {
+void AimTheNearPocketFoulAtTwoAll(DelayedRoom& room) {
+  room.Run(1.5);
+  for (Phone* p : {&room.one, &room.two}) {
+    p->gm().player.score = 2;
+    p->gm().opponentPlayer.score = 2;
+  }
+  const CarromLayout& l = room.one.screen->Config().layout;
+  const float x = l.sliderBottom.rightEnd.x;
+  const Vec2 to = room.one.screen->Board().Pockets()[1].position - Vec2{x, -1.42f};
+  room.Aim(room.one, x, to * (-0.9f / to.Length()));
+}
+}  // namespace
+
 // The match clock runs out while a foul is being settled (its point comes off a moment after the
 // shot, on each phone in turn): both phones wait for it and show the same scores, so one does not
 // read a tie where the other reads a win. With the board quiet the result comes at once.
@@ -186,15 +202,7 @@ TEST(CarromSync, TheResultWaitsForAShotStillSettlingWhenTheClockRunsOut) {
     const double end = tenths / 10.0;  // seconds from the release to the end of the clock
     SCOPED_TRACE("the clock runs out " + std::to_string(end) + " s after the shot");
     DelayedRoom room(60.0f, 0.2, 0.2);
-    room.Run(1.5);
-    for (Phone* p : {&room.one, &room.two}) {
-      p->gm().player.score = 2;
-      p->gm().opponentPlayer.score = 2;
-    }
-    const CarromLayout& l = room.one.screen->Config().layout;
-    const float x = l.sliderBottom.rightEnd.x;
-    const Vec2 to = room.one.screen->Board().Pockets()[1].position - Vec2{x, -1.42f};
-    room.Aim(room.one, x, to * (-0.9f / to.Length()));
+    AimTheNearPocketFoulAtTwoAll(room);
     // Both clocks read "00:00" from half a second left; they run alike, as two phones' nearly do.
     for (Phone* p : {&room.one, &room.two}) p->gm().secondsCount = static_cast<float>(0.5 + end);
     const double released = room.now;
@@ -232,7 +240,47 @@ TEST(CarromSync, TheResultWaitsForAShotStillSettlingWhenTheClockRunsOut) {
       },
       4.0));
   EXPECT_NEAR(shown[0], 1.0, 0.1);
-  EXPECT_NEAR(shown[1], 1.0 + OfflineGameManager::kEndForceGraceSeconds, 0.1);
+  EXPECT_NEAR(shown[1], 1.0 + 0.2, 0.1) << "seat 2 shows once seat 1's word that its clock ran out comes";
+}
+
+// The two clocks run seconds apart (the phones opened the match at different moments): seat 2's
+// runs out first, in seat 1's turn. Seat 1 may still shoot until seat 2's word reaches it, and
+// not after; a shot released before the word counts on both phones, so both show the same scores.
+TEST(CarromSync, ClocksSecondsApartEndTheMatchOnTheSameShots) {
+  struct Case {
+    const char* name;
+    double releasedAfter;  // seat 2's clock out, seconds; its word takes 0.2 s to arrive
+    int shooterScore;      // the near-pocket foul costs seat 1 a point when it is shot
+    int forces;
+  } cases[] = {{"released before the word arrives", 0.1, 1, 1}, {"released after the word came", 2.0, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DelayedRoom room(60.0f, 0.2, 0.2);
+    AimTheNearPocketFoulAtTwoAll(room);
+    room.two.gm().secondsCount = 0.52f;
+    room.one.gm().secondsCount = 5.0f;
+    ASSERT_TRUE(room.RunUntil([&] { return room.two.gm().flag == 1; }, 1.0));
+    room.Run(c.releasedAfter);
+    room.Release(room.one);
+    int seen[2][2] = {{-1, -1}, {-1, -1}};
+    ASSERT_TRUE(room.RunUntil(
+        [&] {
+          for (int k = 0; k < 2; ++k) {
+            Phone& p = k == 0 ? room.one : room.two;
+            if (seen[k][0] < 0 && p.screen->winShownCount > 0) {
+              seen[k][0] = p.screen->Socket().playerScoreCnt1;
+              seen[k][1] = p.screen->Socket().playerScoreCnt2;
+            }
+          }
+          return seen[0][0] >= 0 && seen[1][0] >= 0;
+        },
+        15.0))
+        << Story(room);
+    EXPECT_EQ(room.one.sent["CarromStrikeForce"], c.forces);
+    EXPECT_EQ(seen[0][0], c.shooterScore);
+    EXPECT_EQ(seen[0][0], seen[1][1]);
+    EXPECT_EQ(seen[0][1], seen[1][0]);
+  }
 }
 
 // The digest reads colours, grid places, scores and the red; it is the same for a board and its
