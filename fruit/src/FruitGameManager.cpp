@@ -230,9 +230,16 @@ void FruitGameManager::FruitReceiveData(int score) {
 }
 
 void FruitGameManager::FruitReceiveFinal(int score) {
+  if (resultShown_) return;
   FruitReceiveData(score);
   otherFinal_ = true;
-  if (flag == 1) WinUserShow();
+  // The other clock ran out first: ours ends with it, so neither phone plays on alone and both
+  // show the same two final scores, however far apart the clocks run.
+  if (flag == 0) {
+    TimeOver();
+    return;
+  }
+  WinUserShow();
 }
 
 bool FruitGameManager::Receive(const std::string& ev, const nlohmann::json& data) {

@@ -331,14 +331,19 @@ TEST(FruitResultTest, TheResultWaitsForTheOtherPhonesFinalScore) {
     EXPECT_EQ(f.match().playerScoreCnt2, 4);
   }
   {
-    SCOPED_TRACE("the other phone ran out first: ours still goes, the result shows at once");
+    SCOPED_TRACE("the other phone ran out first: our clock ends with it, ours goes, the result shows at once");
     MatchFixture f(0.1f);
+    f.Run(1);
     f.match().FruitReceiveFinal(3);
-    EXPECT_EQ(f.resultShows, 0);
-    f.Run(6);
+    EXPECT_EQ(f.match().flag, 1) << "no more play here";
+    EXPECT_EQ(f.Text("timerTxt"), "00:00");
     EXPECT_EQ(f.resultShows, 1);
     ASSERT_FALSE(f.sent.empty());
     EXPECT_EQ(f.sent.back().ev, "FruitFinalScore");
+    EXPECT_EQ(f.sent.back().data[contract::fruit::kScore], f.match().playerScoreCnt1);
+    f.Run(6);
+    EXPECT_EQ(f.resultShows, 1);
+    EXPECT_EQ(f.match().playerScoreCnt2, 3);
   }
 }
 
