@@ -2,6 +2,7 @@
 #include "api/RoomMoney.h"
 
 #include <algorithm>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -65,10 +66,8 @@ Paise PrizeOf(const std::string& winnerRow) {
 }
 
 Paise Unrefunded(Db& d, const std::string& room, const std::string& player, const char* kind) {
-  auto st = Query(d,
-                  "SELECT COALESCE(SUM(e.amount), 0) FROM journals e WHERE e.player_id = ? AND e.game_id = ? AND e.kind = ?"
-                  " AND NOT EXISTS (SELECT 1 FROM journals f WHERE f.ref_id = e.id AND f.kind IN ('refund', 'refund_bonus'))",
-                  player, room, kind);
+  auto st = Query(d, "SELECT COALESCE(SUM(amount), 0) FROM open_entries WHERE room_id = ? AND player_id = ? AND kind = ?", room,
+                  player, kind);
   st.executeStep();
   return st.getColumn(0).getInt64();
 }
@@ -78,9 +77,9 @@ Paise ReturnEntries(Db& d, const std::string& player, const std::string& room, c
   std::vector<std::pair<long long, Paise>> entries;
   {
     auto st = Query(d,
-                    "SELECT e.id, e.amount FROM journals e WHERE e.player_id = ? AND e.game_id = ? AND e.kind = ?"
-                    " AND NOT EXISTS (SELECT 1 FROM journals f WHERE f.ref_id = e.id AND f.kind IN ('refund', 'refund_bonus'))",
-                    player, room, entryKind);
+                    "SELECT journal_id, amount FROM open_entries WHERE room_id = ? AND player_id = ? AND kind = ?"
+                    " ORDER BY journal_id",
+                    room, player, entryKind);
     while (st.executeStep()) entries.emplace_back(st.getColumn(0).getInt64(), st.getColumn(1).getInt64());
   }
   Paise total = 0;
@@ -140,9 +139,14 @@ std::optional<RoomView> LoadRoom(Db& d, const std::string& room, Millis matchSta
     v.seats.push_back(std::move(s));
   }
   st.reset();
+  // Each seat's fees still in the room, both pockets together.
+  std::map<std::string, Paise> paidIn;
+  auto fees = Query(d, "SELECT player_id, SUM(amount) FROM open_entries WHERE room_id = ? GROUP BY player_id", room);
+  while (fees.executeStep()) paidIn[fees.getColumn(0).getString()] = fees.getColumn(1).getInt64();
+  fees.reset();
   for (auto& s : v.seats) {
-    s.paid = s.house || v.fee == 0 ||
-             Unrefunded(d, room, s.player, "entry") + Unrefunded(d, room, s.player, "entry_bonus") == v.fee;
+    const auto it = paidIn.find(s.player);
+    s.paid = s.house || v.fee == 0 || (it != paidIn.end() && it->second == v.fee);
   }
   return v;
 }

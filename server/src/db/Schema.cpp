@@ -247,6 +247,19 @@ CREATE INDEX rooms_open ON rooms(settled_at, starts_at);
 CREATE TABLE balances (account TEXT PRIMARY KEY, amount INTEGER NOT NULL);
 INSERT INTO balances (account, amount) SELECT account, SUM(amount) FROM postings GROUP BY account;
 )sql",
+    // 9: entry fees not returned, kept as entries are booked and refunded, so a seat's fee is read
+    // without its room's whole journal; filled once here. Seats found by their player.
+    R"sql(
+CREATE TABLE open_entries (
+  journal_id INTEGER NOT NULL PRIMARY KEY, room_id TEXT NOT NULL, player_id TEXT NOT NULL, kind TEXT NOT NULL,
+  amount INTEGER NOT NULL
+);
+CREATE INDEX open_entries_seat ON open_entries(room_id, player_id, kind);
+INSERT INTO open_entries (journal_id, room_id, player_id, kind, amount)
+  SELECT e.id, e.game_id, e.player_id, e.kind, e.amount FROM journals e WHERE e.kind IN ('entry', 'entry_bonus')
+  AND NOT EXISTS (SELECT 1 FROM journals f WHERE f.ref_id = e.id AND f.kind IN ('refund', 'refund_bonus'));
+CREATE INDEX seats_player ON seats(player_id);
+)sql",
 };
 
 }  // namespace

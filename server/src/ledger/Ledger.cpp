@@ -49,6 +49,13 @@ long long Book(Db& db, const JournalDef& def, const std::vector<Posting>& postin
          " ON CONFLICT(account) DO UPDATE SET amount = balances.amount + excluded.amount",
          p.account, static_cast<long long>(p.amount));
   }
+  // Entry fees still in their room, kept with the journals that pay and return them.
+  if (def.kind == "entry" || def.kind == "entry_bonus") {
+    Exec(db, "INSERT INTO open_entries (journal_id, room_id, player_id, kind, amount) VALUES (?,?,?,?,?)", id, def.gameId,
+         def.playerId, def.kind, static_cast<long long>(def.amount));
+  } else if ((def.kind == "refund" || def.kind == "refund_bonus") && def.refId) {
+    Exec(db, "DELETE FROM open_entries WHERE journal_id = ?", static_cast<long long>(*def.refId));
+  }
   return id;
 }
 

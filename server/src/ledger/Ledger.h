@@ -48,7 +48,8 @@ struct JournalDef {
 };
 
 // Writes the journal, its postings and the balances they move inside the caller's transaction;
-// returns the journal id.
+// an entry ("entry", "entry_bonus") joins the room's open entries and a refund naming its entry
+// (refId) takes that one out. Returns the journal id.
 // Throws std::logic_error when the postings do not sum to zero.
 long long Book(Db& db, const JournalDef& def, const std::vector<Posting>& postings, Millis now);
 

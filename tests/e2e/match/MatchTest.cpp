@@ -161,9 +161,9 @@ class Match : public ::testing::Test {
     SQLite::Statement all(d, "SELECT COALESCE(SUM(amount), 0) FROM postings");
     ASSERT_TRUE(all.executeStep());
     EXPECT_EQ(all.getColumn(0).getInt64(), 0);
-    SQLite::Statement stored(d, testsupport::kBalancesOffTheirPostings);
+    SQLite::Statement stored(d, testsupport::kKeptFiguresOffTheJournals);
     ASSERT_TRUE(stored.executeStep());
-    EXPECT_EQ(stored.getColumn(0).getInt(), 0) << "stored balances off their postings";
+    EXPECT_EQ(stored.getColumn(0).getInt(), 0) << "balances or open entries off the journals";
   }
   // A walk-over result: the survivor wins, its prize is booked once, the one who went is paid
   // nothing, the room keeps no money and the ledger balances.

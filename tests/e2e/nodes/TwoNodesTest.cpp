@@ -158,7 +158,7 @@ class TwoNodes : public ::testing::Test {
   void ExpectLedgerBalances() {
     EXPECT_EQ(Sql(store, "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id HAVING SUM(amount) != 0) AS g")[0][0], "0");
     EXPECT_EQ(Sql(store, "SELECT COALESCE(SUM(amount), 0) FROM postings")[0][0], "0");
-    EXPECT_EQ(Sql(store, testsupport::kBalancesOffTheirPostings)[0][0], "0") << "stored balances off their postings";
+    EXPECT_EQ(Sql(store, testsupport::kKeptFiguresOffTheJournals)[0][0], "0") << "balances or open entries off the journals";
   }
 
   fs::path dir;

@@ -126,7 +126,7 @@ struct Fixture : ::testing::Test {
                                         " HAVING SUM(amount) != 0) AS g"), 0);
     EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COUNT(*) FROM (SELECT account FROM postings WHERE account LIKE 'player:%'"
                                         " GROUP BY account HAVING SUM(amount) < 0) AS g"), 0);
-    EXPECT_EQ(kit::QueryInt(s.dbFile(), testsupport::kBalancesOffTheirPostings), 0) << "stored balances off their postings";
+    EXPECT_EQ(kit::QueryInt(s.dbFile(), testsupport::kKeptFiguresOffTheJournals), 0) << "balances or open entries off the journals";
   }
 };
 
@@ -272,7 +272,7 @@ TEST_F(Fixture, StoredBalancesFollowEveryPostingUnderOverlappingRequests) {
   Begin();
   Later(3 * 60 * 1000 + 121 * 1000);
   Later(1000);
-  EXPECT_EQ(kit::QueryInt(s.dbFile(), testsupport::kBalancesOffTheirPostings), 0) << "stored balances off their postings";
+  EXPECT_EQ(kit::QueryInt(s.dbFile(), testsupport::kKeptFiguresOffTheJournals), 0) << "balances or open entries off the journals";
   for (const Player& p : players) {
     const json w = Wallet(p);
     for (const char* pocket : {"deposit", "winings", "bonus"}) {

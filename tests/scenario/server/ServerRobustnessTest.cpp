@@ -202,7 +202,7 @@ TEST_F(Robust, OverlappingDebitsRefundsAndCreditsKeepTheLedgerExact) {
   EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT journal_id FROM postings GROUP BY journal_id HAVING SUM(amount) != 0) AS g"), 0);
   const std::int64_t sumOfMovements = kit::QueryInt(db, "SELECT SUM(amount) FROM postings WHERE account LIKE 'player:" + a.id + ":%'");
   EXPECT_EQ(sumOfMovements, expectedPaise);
-  EXPECT_EQ(kit::QueryInt(db, testsupport::kBalancesOffTheirPostings), 0) << "stored balances off their postings";
+  EXPECT_EQ(kit::QueryInt(db, testsupport::kKeptFiguresOffTheJournals), 0) << "balances or open entries off the journals";
   EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT game_id FROM journals WHERE kind = 'winnings' GROUP BY game_id"
                               " HAVING COUNT(*) > 1) AS g"), 0) << "no credit paid twice";
   EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT game_id FROM journals WHERE kind = 'entry' AND id NOT IN"

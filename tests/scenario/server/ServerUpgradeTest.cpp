@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "api/RoomMoney.h"
 #include "db/Database.h"
 #include "ledger/Ledger.h"
 #include "testsupport/LedgerChecks.h"
@@ -17,7 +18,7 @@ namespace {
 using server::Database;
 using server::Db;
 
-// The schema's migrations before balances were stored.
+// The schema's migrations before balances and open entries were stored.
 constexpr std::size_t kBeforeStoredBalances = 7;
 
 long long OldJournal(Db& d, const char* player, const char* kind, const char* room, long long amount,
@@ -65,22 +66,24 @@ std::vector<Store> Stores(const testsupport::TempDir& dir) {
   return out;
 }
 
-TEST(StoreUpgrade, AnOldStoreGetsItsBalancesFromItsPostingsOnce) {
+TEST(StoreUpgrade, AnOldStoreGetsItsBalancesAndOpenEntriesFromItsJournalsOnce) {
   testsupport::TempDir dir("vantrelo-upgrade");
   for (const Store& store : Stores(dir)) {
     SCOPED_TRACE(store.name);
     WriteOldStore(store.where);
     // deposited: paise from the gateway so far.
-    auto expectBalances = [&](Database& db, long long deposited) {
-      const long long deposit = deposited - 1000 + 1000 - 800;
+    auto expectKept = [&](Database& db, long long deposited, long long entryInRoom) {
+      const long long deposit = deposited - entryInRoom;
       db.Read([&](Db& d) {
         EXPECT_EQ(server::ledger::Balance(d, "player:p1:deposit"), deposit);
         EXPECT_EQ(server::ledger::Balance(d, "player:p1:bonus"), 4800);
-        EXPECT_EQ(server::ledger::Balance(d, "room:r1"), 1000);
+        EXPECT_EQ(server::ledger::Balance(d, "room:r1"), entryInRoom + 200);
+        EXPECT_EQ(server::rooms::Unrefunded(d, "r1", "p1", "entry"), entryInRoom) << "the refunded entry is not counted";
+        EXPECT_EQ(server::rooms::Unrefunded(d, "r1", "p1", "entry_bonus"), 200);
         EXPECT_EQ(server::ledger::Balance(d, "house:gateway"), -deposited);
         const auto w = server::ledger::ReadWallet(d, "p1");
         EXPECT_EQ(w.Total(), deposit + 4800);
-        auto off = server::Query(d, testsupport::kBalancesOffTheirPostings);
+        auto off = server::Query(d, testsupport::kKeptFiguresOffTheJournals);
         ASSERT_TRUE(off.executeStep());
         EXPECT_EQ(off.getColumn(0).getInt64(), 0);
       });
@@ -88,17 +91,19 @@ TEST(StoreUpgrade, AnOldStoreGetsItsBalancesFromItsPostingsOnce) {
     {
       Database db(store.where);
       EXPECT_EQ(db.SchemaVersion(), static_cast<int>(server::SchemaMigrations().size()));
-      expectBalances(db, 50000);
-      // A movement after the upgrade moves the filled balance on.
+      expectKept(db, 50000, 800);
+      // Movements after the upgrade move the filled figures on: a deposit, and the entry's
+      // refund found among the open entries.
       db.Write([](Db& d) {
         server::ledger::JournalDef def{"p1", "deposit", "", "", "", "deposit", "credit", 300};
         server::ledger::Book(d, def, {{"house:gateway", -300}, {"player:p1:deposit", 300}}, 2);
+        EXPECT_EQ(server::rooms::ReturnEntries(d, "p1", "r1", "entry", "refund", "Refund r1", 2), 800);
       });
-      expectBalances(db, 50300);
+      expectKept(db, 50300, 0);
     }
     // Opened again: nothing filled a second time.
     Database again(store.where);
-    expectBalances(again, 50300);
+    expectKept(again, 50300, 0);
   }
 }
 

@@ -116,7 +116,7 @@ class WalletTest : public ::testing::Test, protected testsupport::LobbyClient {
                                 " HAVING SUM(amount) != 0)"), 0);
     EXPECT_EQ(kit::QueryInt(db, "SELECT COUNT(*) FROM (SELECT account FROM postings WHERE account LIKE 'player:%'"
                                 " GROUP BY account HAVING SUM(amount) < 0)"), 0);
-    EXPECT_EQ(kit::QueryInt(db, testsupport::kBalancesOffTheirPostings), 0) << "stored balances off their postings";
+    EXPECT_EQ(kit::QueryInt(db, testsupport::kKeptFiguresOffTheJournals), 0) << "balances or open entries off the journals";
   }
 
   bool withRealtime = true;  // the connection object and its payment notices
