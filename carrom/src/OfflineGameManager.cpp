@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "carrom/ClockText.h"
+#include "contract/GameMessages.h"
 
 namespace carrom {
 
@@ -555,6 +556,10 @@ void OfflineGameManager::SocketGoaledColor(int index) {
 }
 
 void OfflineGameManager::OpponentClockOver(int shots) {
+  if (flag != 1 && secondsCount > contract::kClockWordWindowSeconds) {
+    port_.Log("The other phone's clock ran out with " + ClockText(secondsCount) + " left here: not taken");
+    return;
+  }
   peerClockOver_ = true;
   peerShots_ = shots;
   if (flag != 1) secondsCount = 0.0f;  // no shot of ours starts after theirs ended the match

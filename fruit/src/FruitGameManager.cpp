@@ -234,8 +234,10 @@ void FruitGameManager::FruitReceiveFinal(int score) {
   FruitReceiveData(score);
   otherFinal_ = true;
   // The other clock ran out first: ours ends with it, so neither phone plays on alone and both
-  // show the same two final scores, however far apart the clocks run.
+  // show the same two final scores. Far from our own end it is not taken as the end (its score
+  // still shows; our clock decides).
   if (flag == 0) {
+    if (secondsCount > contract::kClockWordWindowSeconds) return;
     TimeOver();
     return;
   }

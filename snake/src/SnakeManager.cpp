@@ -660,6 +660,10 @@ void SnakeManager::OnTimeOver(const json& data) {
   if (SnakeIntOf(data, msg::kPlayerNo) != OpponentSeat()) return;
   const int moves = SnakeIntOf(data, msg::kMoves);
   if (moves < 0) return;
+  if (!flag && secondsCount > contract::kClockWordWindowSeconds) {
+    Log("[Snake] the other phone's clock ran out with " + ClockTextOf(secondsCount) + " left here: not taken");
+    return;
+  }
   opponentClockOver_ = true;
   opponentMoves_ = moves;
   StopClock();

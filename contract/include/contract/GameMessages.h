@@ -12,4 +12,9 @@ struct MessageRoute {
   std::string_view handler;
 };
 
+// The other phone's word that its match clock ran out ends ours too, but only once ours has at
+// most this long left: the two clocks start apart by a few seconds at most, and a word that comes
+// earlier (a lying or broken peer ending the match while ahead) is not taken.
+inline constexpr float kClockWordWindowSeconds = 10.0f;
+
 }  // namespace contract

@@ -283,6 +283,22 @@ TEST(CarromSync, ClocksSecondsApartEndTheMatchOnTheSameShots) {
   }
 }
 
+// A word that the other clock ran out, with most of ours left (a lying or broken phone that would
+// end the match while ahead), does not end ours: seat 1 plays on and can shoot.
+TEST(CarromSync, AWordOfTheClocksEndFarFromOursIsNotTaken) {
+  DelayedRoom room(60.0f, 0.2, 0.2);
+  room.Run(1.5);
+  room.two.gm().secondsCount = 0.52f;
+  room.one.gm().secondsCount = 30.0f;
+  room.Run(1.0);
+  ASSERT_EQ(room.two.gm().flag, 1);
+  ASSERT_EQ(room.two.sent["CarromTimeOver"], 1);
+  EXPECT_EQ(room.one.gm().flag, 0);
+  EXPECT_EQ(room.one.screen->winShownCount, 0);
+  ASSERT_NE(room.Shoot(0.0f, {0.0f, -1.8f}), nullptr);
+  EXPECT_EQ(room.one.sent["CarromStrikeForce"], 1);
+}
+
 // The digest reads colours, grid places, scores and the red; it is the same for a board and its
 // copy turned by 180 degrees into seat 1's frame, and a place off by less than the grid's half
 // leaves it alone.

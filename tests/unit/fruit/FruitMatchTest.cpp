@@ -345,6 +345,17 @@ TEST(FruitResultTest, TheResultWaitsForTheOtherPhonesFinalScore) {
     EXPECT_EQ(f.resultShows, 1);
     EXPECT_EQ(f.match().playerScoreCnt2, 3);
   }
+  {
+    SCOPED_TRACE("a final score with most of our clock left does not end ours; it shows when ours ends");
+    MatchFixture f(1.0f);
+    f.Run(1);
+    f.match().FruitReceiveFinal(3);
+    EXPECT_EQ(f.match().flag, 0);
+    EXPECT_EQ(f.resultShows, 0);
+    while (f.match().flag == 0) f.Frame();
+    EXPECT_EQ(f.resultShows, 1);
+    EXPECT_EQ(f.match().playerScoreCnt2, 3);
+  }
 }
 
 

@@ -172,7 +172,7 @@ TEST(SnakeTwoPhones, BothPhonesEndOnTheSameTurnWhicheverClockRunsOutFirst) {
   } cases[] = {
       {"b runs out while a's hand-over is on its way", 5.0f, 3.0f, true, 2, 1},
       {"b runs out first and a plays its whole turn", 10.0f, 1.0f, false, 3, 1},
-      {"a runs out before it rolls", 1.0f, 30.0f, false, 0, 0},
+      {"a runs out before it rolls", 1.0f, 8.0f, false, 0, 0},
       {"a runs out while its move is under way, then b", 2.0f, 2.5f, false, 3, 1},
       {"b runs out first, then a while its move is under way", 2.0f, 1.2f, false, 3, 1},
   };
@@ -228,6 +228,7 @@ TEST(SnakeTwoPhones, MessagesThatDoNotFitChangeNothing) {
       d["TokenMove"] = 4;
     }
     if (std::string(ev) == "SnakeDiceChangeData") d["PlayerNo"] = 2;
+    if (std::string(ev) == "SnakeTimeOverData") d["Moves"] = 0;
     return d;
   };
   struct Case {
@@ -247,6 +248,8 @@ TEST(SnakeTwoPhones, MessagesThatDoNotFitChangeNothing) {
       {"turn change to the other seat", "SnakeDiceChangeData", "PlayerNo", 1},
       {"turn change from another room", "SnakeDiceChangeData", "RoomId", "room2"},
       {"roll from our seat", "SnakeDiceData", "PlayerNo", 2},
+      {"the clock's end with most of our clock left", "SnakeTimeOverData", "Moves", 0},
+      {"the clock's end from our own seat", "SnakeTimeOverData", "PlayerNo", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,6 +263,7 @@ TEST(SnakeTwoPhones, MessagesThatDoNotFitChangeNothing) {
     EXPECT_FALSE(p.m().LocalTurn());
     EXPECT_EQ(p.m().cntPlayer2, 0);
     EXPECT_EQ(p.Count("RollDice_Start_Sound"), 0);
+    EXPECT_TRUE(p.results.empty());
   }
   {
     SCOPED_TRACE("a move that differs from its roll, a repeat, and a move in our turn");
