@@ -98,7 +98,7 @@ void OfflineGameManager::UpdateMatchClock() {
     port_.SetCanStrike(false);
     const float held = port_.Time() - clockEndedAt_;
     const bool theirTurn = playingPlayer != &player;
-    const bool shotOnItsWay = theirTurn && (socket_.HasPeer() ? !peerClockOver_ : held < kEndForceGraceSeconds);
+    const bool shotOnItsWay = theirTurn && !peerClockOver_ && held < kEndWordWaitSeconds;
     if ((ShotStillSettling() || shotOnItsWay) && held < kEndHoldSeconds) return;
     if (peerClockOver_ && peerShots_ != settledShots)
       port_.Log("Clock ended after " + std::to_string(settledShots) + " shots here, " + std::to_string(peerShots_) +

@@ -61,8 +61,6 @@ class CarromSocketManager {
   // The settled board after shot number `shot` (board in seat 1's frame; it goes out in ours).
   void SendCarromDigest(int shot, const std::string& digest, const BoardSnapshot& board);
   void SendCarromTimeOver(int shot);
-  // Messages go to another phone (a relay and a sender are set).
-  bool HasPeer() const { return relay_ && sender_; }
 
   // Receiving: the real-time channel hands each carrom message's "data" object to its handler.
   // A message passes only on the carrom screen, from another player id and seat, for our

@@ -78,11 +78,13 @@ class OfflineGameManager {
   static constexpr float kRemoteQuietSeconds = 2.0f;
   // Our own shot is under way (set at its first physics step; it ends at its settling).
   bool localShotOpen = false;
-  // At the end of the match clock the result waits at most this long for a shot still settling
-  // and, in the other phone's turn, for its word that its clock ran out too ("CarromTimeOver").
+  // At the end of the match clock the result waits at most this long for a shot still settling.
   static constexpr float kEndHoldSeconds = 10.0f;
-  // Without another phone to send that word, this long for a shot on its way.
-  static constexpr float kEndForceGraceSeconds = 1.0f;
+  // ... and, in the other phone's turn, at most this long for its word that its clock ran out
+  // too ("CarromTimeOver"): a shot it let go before our word reached it comes before its word,
+  // two relay trips after our clock ran out at most. A shot let go later is not waited for (the
+  // other phone kept shooting after our word, which an honest one does not).
+  static constexpr float kEndWordWaitSeconds = 2.0f;
   // The desync detector: shots settled in this match, the digest of the board after the last one,
   // and how often the board here differed from the shooter's (each time it was repaired).
   int settledShots = 0;

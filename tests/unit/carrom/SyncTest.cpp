@@ -283,6 +283,26 @@ TEST(CarromSync, ClocksSecondsApartEndTheMatchOnTheSameShots) {
   }
 }
 
+// The other phone never takes our word (it is lost here; a cheating phone ignores it) and shoots
+// 3 s after our clock ran out: our result does not wait for that shot, only 2 s for the word.
+TEST(CarromSync, AShotLetGoLongAfterOurWordIsNotWaitedFor) {
+  DelayedRoom room(60.0f, 0.2, 0.2);
+  room.drop = [](const std::string& ev, const std::string&) { return ev == "CarromTimeOver"; };
+  AimTheNearPocketFoulAtTwoAll(room);
+  room.two.gm().secondsCount = 0.52f;
+  room.one.gm().secondsCount = 8.0f;
+  ASSERT_TRUE(room.RunUntil([&] { return room.two.gm().flag == 1; }, 1.0));
+  const double ranOut = room.now;
+  ASSERT_TRUE(room.RunUntil([&] { return room.two.screen->winShownCount > 0; }, 5.0));
+  EXPECT_NEAR(room.now - ranOut, OfflineGameManager::kEndWordWaitSeconds, 0.1);
+  room.Run(3.0 - (room.now - ranOut));
+  room.Release(room.one);
+  room.Run(5.0);
+  EXPECT_EQ(room.one.sent["CarromStrikeForce"], 1);
+  EXPECT_EQ(room.two.screen->Socket().playerScoreCnt1, 2);
+  EXPECT_EQ(room.two.screen->Socket().playerScoreCnt2, 2) << "the late shot's foul is not in seat 2's result";
+}
+
 // A word that the other clock ran out, with most of ours left (a lying or broken phone that would
 // end the match while ahead), does not end ours: seat 1 plays on and can shoot.
 TEST(CarromSync, AWordOfTheClocksEndFarFromOursIsNotTaken) {
