@@ -50,6 +50,13 @@ struct Service::Impl {
   http::Router router;
   boost::asio::io_context io;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+  // HTTP connections, dealt out in turn over contexts of one thread each: a request is read,
+  // answered and written on one thread, where a context shared by all threads hands every step
+  // to another thread and wakes it. A long write holds up only the connections of its thread.
+  // Declared after `io`: sessions left in them at the end still reach the listener's acceptor.
+  std::vector<std::unique_ptr<boost::asio::io_context>> httpContexts;
+  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> httpWork;
+  std::atomic<std::size_t> nextHttp{0};
   std::unique_ptr<WorkerPool> slow;
   std::shared_ptr<http::Listener> listener;
   std::unique_ptr<RealtimeLink> realtime;
@@ -117,6 +124,12 @@ void Service::Start() {
   ld.slowPool = m.slow.get();
   ld.isSlow = [&m](const http::Request& r) { return m.router.IsSlow(r); };
   ld.busy = [] { return Refuse("The service is busy, please try again in a moment"); };
+  const int n = std::max(1, m.def.settings.threads);
+  for (int i = 0; i < n; ++i) {
+    m.httpContexts.push_back(std::make_unique<boost::asio::io_context>(1));
+    m.httpWork.push_back(boost::asio::make_work_guard(*m.httpContexts.back()));
+  }
+  ld.sessionContext = [&m]() -> boost::asio::io_context& { return *m.httpContexts[m.nextHttp++ % m.httpContexts.size()]; };
   m.listener = std::make_shared<http::Listener>(m.io, ld, [&m](const http::Request& r) {
     auto response = m.router.Dispatch(r);
     // Paths only: queries may carry phone numbers and device ids.
@@ -138,8 +151,8 @@ void Service::Start() {
   m.work.emplace(m.io.get_executor());
   m.settleTimer.emplace(m.io);
   m.ArmSettle();
-  const int n = std::max(1, m.def.settings.threads);
   for (int i = 0; i < n; ++i) m.threads.emplace_back([&m] { m.io.run(); });
+  for (auto& c : m.httpContexts) m.threads.emplace_back([c = c.get()] { c->run(); });
   m.started = true;
 }
 
@@ -151,8 +164,10 @@ void Service::Stop() {
   if (m.realtime) m.realtime->Shutdown();
   if (m.computers) m.computers->Stop();
   m.work.reset();
+  m.httpWork.clear();
   m.slow->Stop();  // its last answers are posted to the I/O threads, which stop next
   m.io.stop();
+  for (auto& c : m.httpContexts) c->stop();
   for (auto& t : m.threads) t.join();
   m.threads.clear();
   m.settleTimer.reset();

@@ -201,7 +201,10 @@ void Listener::Start() {
 }
 
 void Listener::Accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+  asio::io_context& home = def_.sessionContext ? def_.sessionContext() : io_;
+  // A shared context needs a strand per connection; a context of one thread is one already.
+  auto executor = def_.sessionContext ? asio::any_io_executor(home.get_executor()) : asio::any_io_executor(asio::make_strand(home));
+  acceptor_.async_accept(executor, [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (ec == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
       return self->OnAcceptFailed(ec);

@@ -49,6 +49,10 @@ struct ListenerDef {
   std::function<bool(const Request&)> isSlow;
   WorkerPool* slowPool = nullptr;
   std::function<Response()> busy;
+  // The context each new connection lives on (a context run by one thread keeps a request's
+  // read, handling and answer on that thread, with no hand-over between threads); null: the
+  // listener's own.
+  std::function<boost::asio::io_context&()> sessionContext;
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {
