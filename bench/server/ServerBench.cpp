@@ -1,9 +1,15 @@
 // Requests per second for profile, tournaments and debit (with its refund), beside a bare
 // endpoint of the same server that does no work: the ceiling of the HTTP layer.
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -11,6 +17,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,58 +28,98 @@ namespace {
 
 using nlohmann::json;
 
-std::size_t Collect(char* data, std::size_t size, std::size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
-}
-
-// One keep-alive connection per benchmark thread.
+// One keep-alive HTTP/1.1 connection per benchmark thread, on a blocking socket: a request is
+// one send and its answer one or two receives, so the client costs a few microseconds of the
+// round trip and the figures are the service's, not a client library's.
 class Connection {
  public:
-  explicit Connection(std::string base) : base_(std::move(base)), curl_(curl_easy_init()) {
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
-    curl_easy_setopt(curl_, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 10L);
+  explicit Connection(const std::string& base) {
+    const auto colon = base.rfind(':');
+    host_ = base.substr(base.find("//") + 2, colon - base.find("//") - 2);
+    port_ = static_cast<std::uint16_t>(std::stoi(base.substr(colon + 1)));
+    Open();
   }
   ~Connection() {
-    curl_slist_free_all(headers_);
-    curl_easy_cleanup(curl_);
+    if (fd_ >= 0) ::close(fd_);
   }
-  void SetToken(const std::string& token) {
-    curl_slist_free_all(headers_);
-    headers_ = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
-    headers_ = curl_slist_append(headers_, "Expect:");
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void SetToken(const std::string& token) { auth_ = "Authorization: Bearer " + token + "\r\n"; }
+  const std::string& Get(const std::string& path) { return Perform("GET", path, "", ""); }
+  const std::string& Post(const std::string& path, const std::string& body,
+                          const char* type = "application/x-www-form-urlencoded") {
+    return Perform("POST", path, type, body);
   }
-  const std::string& Get(const std::string& path) {
-    curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
-    return Perform(path);
-  }
-  const std::string& Post(const std::string& path, const std::string& form, const char* type = "application/x-www-form-urlencoded") {
-    curl_slist* h = curl_slist_append(nullptr, (std::string("Content-Type: ") + type).c_str());
-    for (curl_slist* p = headers_; p; p = p->next) h = curl_slist_append(h, p->data);
-    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, form.c_str());
-    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
-    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, h);
-    const std::string& out = Perform(path, false);
-    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
-    curl_slist_free_all(h);
-    return out;
-  }
+  int status() const { return status_; }
 
  private:
-  const std::string& Perform(const std::string& path, bool setHeaders = true) {
-    body_.clear();
-    const std::string url = base_ + path;
-    curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-    if (setHeaders) curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
-    if (curl_easy_perform(curl_) != CURLE_OK) throw std::runtime_error("request failed: " + path);
+  void Open() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port_);
+    if (fd_ < 0 || ::inet_pton(AF_INET, host_.c_str(), &to.sin_addr) != 1 ||
+        ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+      throw std::runtime_error("cannot connect to " + host_);
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    timeval limit{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    in_.clear();
+  }
+
+  const std::string& Perform(const char* method, const std::string& path, const char* type, const std::string& body) {
+    out_.clear();
+    out_.append(method).append(" ").append(path).append(" HTTP/1.1\r\nHost: ").append(host_).append("\r\n").append(auth_);
+    if (*type) out_.append("Content-Type: ").append(type).append("\r\n");
+    if (!body.empty() || std::string_view(method) == "POST") out_.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n");
+    out_.append("\r\n").append(body);
+    for (std::size_t sent = 0; sent < out_.size();) {
+      const ssize_t n = ::send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) throw std::runtime_error("send failed: " + path);
+      sent += static_cast<std::size_t>(n);
+    }
+    // Header, then exactly Content-Length bytes of body; what follows stays for the next answer.
+    std::size_t headerEnd;
+    while ((headerEnd = in_.find("\r\n\r\n")) == std::string::npos) Receive(path);
+    const std::string_view head(in_.data(), headerEnd);
+    status_ = std::stoi(std::string(head.substr(9, 3)));
+    const auto at = AsciiFind(head, "content-length:");
+    if (at == std::string_view::npos) throw std::runtime_error("answer without a length: " + path);
+    const std::size_t length = std::stoul(std::string(head.substr(at + 15, head.find("\r\n", at) - at - 15)));
+    const bool closes = AsciiFind(head, "connection: close") != std::string_view::npos;
+    while (in_.size() < headerEnd + 4 + length) Receive(path);
+    body_.assign(in_, headerEnd + 4, length);
+    in_.erase(0, headerEnd + 4 + length);
+    if (closes) {
+      ::close(fd_);
+      Open();
+    }
     return body_;
   }
-  std::string base_;
-  CURL* curl_;
-  curl_slist* headers_ = nullptr;
-  std::string body_;
+
+  void Receive(const std::string& path) {
+    char chunk[16 * 1024];
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) throw std::runtime_error("no answer: " + path);
+    in_.append(chunk, static_cast<std::size_t>(n));
+  }
+
+  static std::size_t AsciiFind(std::string_view text, std::string_view lowerNeedle) {
+    for (std::size_t i = 0; i + lowerNeedle.size() <= text.size(); ++i) {
+      std::size_t k = 0;
+      while (k < lowerNeedle.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == lowerNeedle[k]) ++k;
+      if (k == lowerNeedle.size()) return i;
+    }
+    return std::string_view::npos;
+  }
+
+  std::string host_;
+  std::uint16_t port_ = 0;
+  int fd_ = -1;
+  std::string auth_, out_, in_, body_;
+  int status_ = 0;
 };
 
 // The service, a signed-in player seated in one paid room per benchmark thread.
@@ -83,7 +130,6 @@ struct World {
 
   // synchronous: the database's fsync level ("FULL", the service's default, or "NORMAL").
   explicit World(const std::string& synchronous = "FULL") {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     db = std::filesystem::temp_directory_path() / ("vantrelo-bench-" + synchronous + "-" + std::to_string(::getpid()) + ".db");
     server::ServiceDef def;
     def.dbPath = db.string();
@@ -182,25 +228,23 @@ void PrintGoals() {
               bare4, bare4 > 0 ? money / bare4 : 0.0);
 }
 
-void BM_BareEndpoint(benchmark::State& state) {
+// GETs of one path as fast as answers come; any answer but 200 stops the run as an error.
+void Reads(benchmark::State& state, const char* path, bool signedIn) {
   Connection c(TheWorld().service->BaseUrl());
-  for (auto _ : state) benchmark::DoNotOptimize(c.Get("/health").size());
+  if (signedIn) c.SetToken(TheWorld().token);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.Get(path).size());
+    if (c.status() != 200) {
+      state.SkipWithError((std::string(path) + " answered " + std::to_string(c.status())).c_str());
+      break;
+    }
+  }
   Rate(state, 1);
 }
 
-void BM_Profile(benchmark::State& state) {
-  Connection c(TheWorld().service->BaseUrl());
-  c.SetToken(TheWorld().token);
-  for (auto _ : state) benchmark::DoNotOptimize(c.Get("/api/v1/players/profile").size());
-  Rate(state, 1);
-}
-
-void BM_Tournaments(benchmark::State& state) {
-  Connection c(TheWorld().service->BaseUrl());
-  c.SetToken(TheWorld().token);
-  for (auto _ : state) benchmark::DoNotOptimize(c.Get("/api/v1/players/tournaments").size());
-  Rate(state, 1);
-}
+void BM_BareEndpoint(benchmark::State& state) { Reads(state, "/health", false); }
+void BM_Profile(benchmark::State& state) { Reads(state, "/api/v1/players/profile", true); }
+void BM_Tournaments(benchmark::State& state) { Reads(state, "/api/v1/players/tournaments", true); }
 
 // An entry fee and its refund: two ledger writes, so the balance stays where it was.
 void DebitAndRefund(benchmark::State& state, World& w) {
