@@ -73,7 +73,8 @@ struct Service::Impl {
     std::string store = db.engine();
     bool storeOk = true;
     try {
-      db.Write([](Db&) {});
+      // A read that reaches the file: it waits for no writer and holds none up.
+      db.Read([](Db& d) { Query(d, "SELECT 1 FROM players LIMIT 1").executeStep(); });
     } catch (const std::exception& e) {
       storeOk = false;
       LogWarn(std::string("health: the store does not answer: ") + e.what());

@@ -192,6 +192,18 @@ TEST(ServerLimits, AnIdleSocketIoConnectionWithoutTokenStaysWithinTheAddressLimi
   EXPECT_EQ(s.client().Get("/health").status, 200);
 }
 
+// A balancer's health probe must not queue behind writes: another process holding the file's
+// write lock (a long write, an operator's session) leaves the node healthy.
+TEST(ServerLimits, HealthAnswersWhileAnotherWriterHoldsTheStore) {
+  kit::Running s(true, false);
+  SQLite::Database other(s.dbFile().string(), SQLite::OPEN_READWRITE);
+  other.exec("BEGIN IMMEDIATE");
+  const kit::Reply health = s.client().Get("/health");
+  other.exec("ROLLBACK");
+  EXPECT_EQ(health.status, 200) << health.body;
+  EXPECT_EQ(health.j.value("status", ""), "ok") << health.body;
+}
+
 TEST(ServerLimits, OnePlayerHoldsNoMoreSeatsThanAllowedOverAllItsConnections) {
   server::Settings settings = kit::Running::QuickSettings();
   settings.maxRoomsPerPlayer = 2;
