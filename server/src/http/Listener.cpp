@@ -26,9 +26,11 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, ConnectionSlot slot, std::shared_ptr<Listener> owner, const ListenerDef& def,
-          const RequestHandler& handler, const UpgradeHook& upgrade)
+  Session(tcp::socket socket, std::string peer, ConnectionSlot slot, std::shared_ptr<Listener> owner,
+          const ListenerDef& def, const RequestHandler& handler, const UpgradeHook& upgrade)
       : stream_(std::move(socket)),
+        idle_(stream_.get_executor()),
+        peer_(std::move(peer)),
         slot_(std::move(slot)),
         owner_(std::move(owner)),
         def_(def),
@@ -45,7 +47,8 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->header_limit(16 * 1024);
     // The header phase allows the largest body; the path's own limit is applied once it is known.
     parser_->body_limit(std::max(def_.maxBodyBytes, def_.maxUploadBytes));
-    stream_.expires_after(std::chrono::seconds(def_.idleSeconds));
+    // Header and body together within the idle time, so a trickle of bytes holds no connection.
+    ExpiresAfter(std::chrono::seconds(def_.idleSeconds));
     bhttp::async_read_header(stream_, buffer_, *parser_,
                              [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
   }
@@ -66,14 +69,15 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec == bhttp::error::body_limit) return TooLarge();
     if (ec == bhttp::error::end_of_stream) return Close();
     if (ec) {
-      if (ec == beast::error::timeout || ec == asio::error::eof || ec == asio::error::connection_reset) return Close();
+      if (closed_ || ec == asio::error::eof || ec == asio::error::connection_reset) return Close();
       return Reply(Response::Json(contract::ErrorEnvelope("Malformed request"), 400), false);
     }
     auto req = parser_->release();
     const std::string target(req.target());
     if (target.rfind("/mgpio/", 0) == 0 && beast::websocket::is_upgrade(req)) {
       if (upgrade_) {
-        stream_.expires_never();
+        ExpiresNever();
+        idle_.cancel();
         upgrade_(std::move(stream_), std::move(req), std::move(slot_));
         return;
       }
@@ -89,10 +93,9 @@ class Session : public std::enable_shared_from_this<Session> {
     while (!r.contentType.empty() && r.contentType.back() == ' ') r.contentType.pop_back();
     r.authorization = std::string(req[bhttp::field::authorization]);
     r.body = std::move(req.body());
-    beast::error_code peerEc;
-    const auto endpoint = stream_.socket().remote_endpoint(peerEc);
-    if (!peerEc) r.peer = endpoint.address().to_string();
+    r.peer = peer_;
     const bool keepAlive = req.keep_alive();
+    ExpiresNever();  // the handler's time is not the peer's: the answer gets a fresh idle time
     if (def_.slowPool && def_.isSlow && def_.isSlow(r)) {
       auto job = [self = shared_from_this(), r, keepAlive] {
         auto response = std::make_shared<Response>(self->Handle(r));
@@ -130,7 +133,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res->body() = std::move(response.body);
     res->keep_alive(keepAlive);
     res->prepare_payload();
-    stream_.expires_after(std::chrono::seconds(def_.idleSeconds));
+    ExpiresAfter(std::chrono::seconds(def_.idleSeconds));
     bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive, drain](beast::error_code ec, std::size_t) {
       if (!ec && drain) return self->Drain();
       if (ec || !keepAlive) return self->Close();
@@ -141,7 +144,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void Drain() {
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-    stream_.expires_after(std::chrono::seconds(5));
+    ExpiresAfter(std::chrono::seconds(5));
     drained_ = 0;
     DrainMore();
   }
@@ -155,12 +158,40 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Close() {
+    closed_ = true;
+    idle_.cancel();
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
     stream_.socket().close(ec);
   }
 
+  // One timer per connection, armed for the earliest deadline and moved on lazily: a deadline set
+  // again before it passes costs no timer call, where a timer per read and write cost two system
+  // calls per request. Past the deadline, the connection is closed and its pending step fails.
+  void ExpiresAfter(std::chrono::steady_clock::duration d) {
+    deadline_ = std::chrono::steady_clock::now() + d;
+    if (!idleArmed_) ArmIdle();
+  }
+  void ExpiresNever() { deadline_ = std::chrono::steady_clock::time_point::max(); }
+  void ArmIdle() {
+    idleArmed_ = true;
+    idle_.expires_at(deadline_);
+    idle_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+      auto self = weak.lock();
+      if (!self) return;
+      self->idleArmed_ = false;
+      if (ec || self->closed_ || self->deadline_ == std::chrono::steady_clock::time_point::max()) return;
+      if (std::chrono::steady_clock::now() < self->deadline_) return self->ArmIdle();
+      self->Close();
+    });
+  }
+
   beast::tcp_stream stream_;
+  asio::steady_timer idle_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+  bool idleArmed_ = false;
+  bool closed_ = false;
+  std::string peer_;
   ConnectionSlot slot_;
   beast::flat_buffer buffer_;
   std::array<char, 16 * 1024> discard_{};
@@ -221,13 +252,15 @@ void Listener::OnAccepted(tcp::socket socket) {
   }
   beast::error_code ec;
   const auto peer = socket.remote_endpoint(ec);
-  ConnectionSlot slot = ec ? nullptr : gate_->TryEnter(peer.address().to_string());
+  std::string address = ec ? std::string() : peer.address().to_string();
+  ConnectionSlot slot = ec ? nullptr : gate_->TryEnter(address);
   if (!slot) {
     // Refused at the door: closed before anything is read, so it costs us one descriptor briefly.
     socket.close(ec);
     return;
   }
-  std::make_shared<Session>(std::move(socket), std::move(slot), shared_from_this(), def_, handler_, upgrade_)->Run();
+  std::make_shared<Session>(std::move(socket), std::move(address), std::move(slot), shared_from_this(), def_, handler_, upgrade_)
+      ->Run();
 }
 
 void Listener::OnAcceptFailed(const beast::error_code& ec) {
