@@ -233,6 +233,10 @@ class Api : public SeatBook {
   // Codes handed out in sandbox mode, readable through the dev endpoint only.
   std::mutex sandboxMutex_;
   std::map<std::string, std::string> sandboxCodes_;
+  // The tournament list's rows, packed, and the answer last built from them (Content.cpp).
+  std::mutex tournamentsMutex_;
+  std::string tournamentsKey_;
+  std::optional<http::Response> tournamentsAnswer_;
 };
 
 // Dev endpoints take their values from the query or a form body.

@@ -39,40 +39,94 @@ bool SafeFileName(const std::string& name) {
 }
 }  // namespace
 
+namespace {
+// One row of the list, read exactly as the answer uses it.
+struct TournamentRow {
+  std::string id, name, winnerRow, gameType;
+  int mode = 0, players = 0, winner = 0, complexity = 0, interval = 0;
+  bool bot = false, active = false;
+  Paise bet = 0, bonus = 0;
+  Millis created = 0, updated = 0;
+  double time = 0, pointValue = 0;
+};
+
+template <class T>
+void PackInto(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Every field of the rows in one string: equal strings, equal answers (numbers by their bytes,
+// texts with their lengths, so no two different lists pack alike).
+std::string PackRows(const std::vector<TournamentRow>& rows) {
+  std::string key;
+  for (const auto& t : rows) {
+    for (const std::string* text : {&t.id, &t.name, &t.winnerRow, &t.gameType}) {
+      PackInto(key, text->size());
+      key += *text;
+    }
+    for (int n : {t.mode, t.players, t.winner, t.complexity, t.interval, t.bot ? 1 : 0, t.active ? 1 : 0}) PackInto(key, n);
+    for (std::int64_t n : {t.bet, t.bonus, t.created, t.updated}) PackInto(key, n);
+    PackInto(key, t.time);
+    PackInto(key, t.pointValue);
+  }
+  return key;
+}
+
+json TournamentJson(const TournamentRow& t) {
+  json prizes = json::array();
+  for (const auto& p : json::parse(t.winnerRow, nullptr, false)) prizes.push_back(RupeesJson(p.get<Paise>()));
+  return json{{"_id", t.id},
+              {"name", t.name},
+              {"mode", std::to_string(t.mode)},
+              {"betAmount", RupeesJson(t.bet)},
+              {"bonusAmountDeduction", RupeesJson(t.bonus)},
+              {"players", std::to_string(t.players)},
+              {"winner", std::to_string(t.winner)},
+              {"winnerRow", prizes},
+              {"time", NumberText(t.time)},
+              {"complexity", std::to_string(t.complexity)},
+              {"interval", std::to_string(t.interval)},
+              {"pointValue", NumberText(t.pointValue)},
+              {"bot", t.bot},
+              {"active", t.active},
+              {"__v", 0},
+              {"createdAt", IsoTimeMs(t.created)},
+              {"updatedAt", IsoTimeMs(t.updated)},
+              {"gameType", t.gameType}};
+}
+}  // namespace
+
+// The rows are read on every request, so a change by any writer (this node, another node, an
+// operator's SQL) shows at once; only the answer built from them is kept, while they stay the same.
 Response Api::Tournaments(const Request& r) {
   Bearer bearer;
-  Response out = db_.Read([&](Db& d) {
+  std::vector<TournamentRow> rows;
+  db_.Read([&](Db& d) {
     bearer = CheckBearer(d, r);
-    return Ok(
-        Rows(Query(d,
-                   "SELECT id, name, mode, bet_amount, bonus_deduction, players, winner, winner_row, time, complexity,"
-                   " interval_minutes, point_value, bot, active, created_at, updated_at, game_type FROM tournaments"
-                   " WHERE active = 1 ORDER BY sort, created_at"),
-             [&](Statement& st) {
-               json prizes = json::array();
-               for (const auto& p : json::parse(Col(st, 7), nullptr, false))
-                 prizes.push_back(RupeesJson(p.get<Paise>()));
-               return json{{"_id", Col(st, 0)},
-                           {"name", Col(st, 1)},
-                           {"mode", std::to_string(st.getColumn(2).getInt())},
-                           {"betAmount", RupeesJson(st.getColumn(3).getInt64())},
-                           {"bonusAmountDeduction", RupeesJson(st.getColumn(4).getInt64())},
-                           {"players", std::to_string(st.getColumn(5).getInt())},
-                           {"winner", std::to_string(st.getColumn(6).getInt())},
-                           {"winnerRow", prizes},
-                           {"time", NumberText(st.getColumn(8).getDouble())},
-                           {"complexity", std::to_string(st.getColumn(9).getInt())},
-                           {"interval", std::to_string(st.getColumn(10).getInt())},
-                           {"pointValue", NumberText(st.getColumn(11).getDouble())},
-                           {"bot", st.getColumn(12).getInt() != 0},
-                           {"active", st.getColumn(13).getInt() != 0},
-                           {"__v", 0},
-                           {"createdAt", IsoTimeMs(st.getColumn(14).getInt64())},
-                           {"updatedAt", IsoTimeMs(st.getColumn(15).getInt64())},
-                           {"gameType", Col(st, 16)}};
-             }));
+    auto st = Query(d,
+                    "SELECT id, name, mode, bet_amount, bonus_deduction, players, winner, winner_row, time, complexity,"
+                    " interval_minutes, point_value, bot, active, created_at, updated_at, game_type FROM tournaments"
+                    " WHERE active = 1 ORDER BY sort, created_at");
+    while (st.executeStep()) {
+      rows.push_back(TournamentRow{Col(st, 0), Col(st, 1), Col(st, 7), Col(st, 16), st.getColumn(2).getInt(),
+                                   st.getColumn(5).getInt(), st.getColumn(6).getInt(), st.getColumn(9).getInt(),
+                                   st.getColumn(10).getInt(), st.getColumn(12).getInt() != 0, st.getColumn(13).getInt() != 0,
+                                   st.getColumn(3).getInt64(), st.getColumn(4).getInt64(), st.getColumn(14).getInt64(),
+                                   st.getColumn(15).getInt64(), st.getColumn(8).getDouble(), st.getColumn(11).getDouble()});
+    }
   });
   RenewAfterRead(bearer);
+  std::string key = PackRows(rows);
+  {
+    std::lock_guard lock(tournamentsMutex_);
+    if (tournamentsAnswer_ && key == tournamentsKey_) return *tournamentsAnswer_;
+  }
+  json list = json::array();
+  for (const auto& t : rows) list.push_back(TournamentJson(t));
+  Response out = Ok(std::move(list));
+  std::lock_guard lock(tournamentsMutex_);
+  tournamentsKey_ = std::move(key);
+  tournamentsAnswer_ = out;
   return out;
 }
 

@@ -56,6 +56,57 @@ TEST_F(Content, SeededCatalogueHasCarromFirstWithTheClientsFieldTypes) {
   EXPECT_EQ(hidden, 1) << coupons.body;
 }
 
+// Tournaments are an operator's rows: whatever changes them (SQL straight on the store, another
+// node), the next list shows it, however often the same list was read before.
+TEST_F(Content, TournamentListShowsEveryChangeToItsRowsAtOnce) {
+  auto list = [&] {
+    Reply t = c.Get("/api/v1/players/tournaments", a.token);
+    EXPECT_TRUE(t.success()) << t.body;
+    return t;
+  };
+  auto row = [](const Reply& t, const std::string& id) {
+    for (const auto& r : t.data())
+      if (r["_id"] == id) return r;
+    return json();
+  };
+  const Reply before = list();
+  ASSERT_GE(before.data().size(), 2u);
+  EXPECT_EQ(list().body, before.body) << "the same rows, the same answer";
+  const std::string id = before.data()[1]["_id"];
+  struct Change {
+    const char* sql;  // "%" stands for the tournament's id
+    const char* field;
+    json expected;  // null: the tournament is gone from the list
+  };
+  const Change changes[] = {
+      {"UPDATE tournaments SET name = 'Renamed Duel' WHERE id = '%'", "name", "Renamed Duel"},
+      {"UPDATE tournaments SET point_value = 2.5 WHERE id = '%'", "pointValue", "2.5"},
+      {"UPDATE tournaments SET point_value = 2.25 WHERE id = '%'", "pointValue", "2.25"},
+      {"UPDATE tournaments SET winner_row = '[700,300]' WHERE id = '%'", "winnerRow", json::array({7, 3})},
+      {"UPDATE tournaments SET bet_amount = bet_amount + 100 WHERE id = '%'", "betAmount",
+       before.data()[1]["betAmount"].get<double>() + 1},
+      {"UPDATE tournaments SET active = 0 WHERE id = '%'", "_id", nullptr},
+      {"UPDATE tournaments SET active = 1 WHERE id = '%'", "_id", id},
+  };
+  for (const Change& change : changes) {
+    std::string sql = change.sql;
+    sql.replace(sql.find('%'), 1, id);
+    kit::Execute(s.dbFile(), sql);
+    const Reply after = list();
+    const json r = row(after, id);
+    if (change.expected.is_null()) {
+      EXPECT_TRUE(r.is_null()) << sql;
+    } else {
+      ASSERT_FALSE(r.is_null()) << sql;
+      EXPECT_EQ(r[change.field], change.expected) << sql;
+    }
+    EXPECT_EQ(list().body, after.body) << sql;
+  }
+  kit::Execute(s.dbFile(), "DELETE FROM tournaments WHERE id = '" + id + "'");
+  EXPECT_TRUE(row(list(), id).is_null());
+  EXPECT_EQ(list().data().size(), before.data().size() - 1);
+}
+
 TEST_F(Content, PollsVoteOnceThenPolled) {
   Reply polls = c.Get("/api/v1/players/pollList", a.token);
   ASSERT_GE(polls.data().size(), 2u);
