@@ -39,6 +39,54 @@ void Database::GiveBack(std::unique_ptr<Engine> reader) {
   if (readers_.size() < kIdleReaders) readers_.push_back(std::move(reader));
 }
 
+void Database::RunGrouped(GroupedWrite& job) {
+  std::unique_lock lock(groupMutex_);
+  pending_.push_back(&job);
+  // The first caller to find no group running runs all that wait, its own among them; the rest
+  // wait for their group to be committed (or to run the next one themselves).
+  while (!job.done) {
+    if (leading_) {
+      groupDone_.wait(lock);
+      continue;
+    }
+    leading_ = true;
+    std::vector<GroupedWrite*> group;
+    group.swap(pending_);
+    lock.unlock();
+    CommitGroup(group);
+    lock.lock();
+    leading_ = false;
+    for (GroupedWrite* w : group) w->done = true;
+    groupDone_.notify_all();
+  }
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+void Database::CommitGroup(const std::vector<GroupedWrite*>& group) {
+  std::lock_guard lock(mutex_);
+  try {
+    Transaction tx(*engine_);
+    for (GroupedWrite* w : group) {
+      engine_->exec("SAVEPOINT grouped_write");
+      try {
+        w->run(*engine_);
+        engine_->exec("RELEASE SAVEPOINT grouped_write");
+      } catch (...) {
+        w->error = std::current_exception();
+        // Only this write is undone. Should the engine have lost the whole transaction instead,
+        // this throws and the group fails as one: no write of it was committed.
+        engine_->exec("ROLLBACK TO SAVEPOINT grouped_write");
+        engine_->exec("RELEASE SAVEPOINT grouped_write");
+      }
+    }
+    tx.Commit();
+  } catch (...) {
+    const std::exception_ptr failed = std::current_exception();
+    for (GroupedWrite* w : group)
+      if (!w->error) w->error = failed;
+  }
+}
+
 int Database::SchemaVersion() {
   std::lock_guard lock(mutex_);
   return engine_->SchemaVersion();

@@ -3,11 +3,16 @@
 // connections of their own beside the writer.
 #pragma once
 
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "db/Store.h"
@@ -58,12 +63,21 @@ class Database {
   ~Database();
 
   // Runs f(Db&) inside one write transaction, one caller at a time. When f throws, everything
-  // it wrote is rolled back and the exception goes on to the caller.
+  // it wrote is rolled back and the exception goes on to the caller. Writes that arrive while
+  // one commits are grouped: each runs in a savepoint of its own, one commit (one sync to disk)
+  // ends the group, and none returns before that commit is durable.
   template <class F>
   auto Write(F&& f) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(*engine_);
-    return RunAndCommit(tx, f);
+    using R = decltype(f(std::declval<Db&>()));
+    if constexpr (std::is_void_v<R>) {
+      GroupedWrite job{[&](Db& d) { f(d); }};
+      RunGrouped(job);
+    } else {
+      std::optional<R> out;
+      GroupedWrite job{[&](Db& d) { out.emplace(f(d)); }};
+      RunGrouped(job);
+      return std::move(*out);
+    }
   }
 
   // Runs f(Db&) inside one read transaction on a reader connection from a pool, so reads
@@ -121,11 +135,24 @@ class Database {
     Database& owner;
     std::unique_ptr<Engine> reader;
   };
+  // One caller's write waiting for its group's commit.
+  struct GroupedWrite {
+    std::function<void(Db&)> run;
+    std::exception_ptr error;
+    bool done = false;
+  };
+  void RunGrouped(GroupedWrite& job);
+  void CommitGroup(const std::vector<GroupedWrite*>& group);
+
   std::unique_ptr<Engine> TakeReader();
   void GiveBack(std::unique_ptr<Engine> reader);
 
-  std::mutex mutex_;
+  std::mutex mutex_;  // the writer connection
   std::unique_ptr<Engine> engine_;
+  std::mutex groupMutex_;
+  std::condition_variable groupDone_;
+  std::vector<GroupedWrite*> pending_;  // writes waiting for the next group
+  bool leading_ = false;                // a caller is running a group now
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<Engine>> readers_;  // idle ones
 };

@@ -2,6 +2,16 @@
 // what one run leaves behind (rows half read, bound values, a failure) must not reach the next.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -98,6 +108,129 @@ TEST_F(StoreStatements, ReadingPastTheLastRowOrABadColumnIsAnError) {
   });
   EXPECT_THROW(db_->Read([](Db& d) { return server::Query(d, "SELECT nothing FROM nowhere").executeStep(); }),
                std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+// Money-like writes from many threads at once: each moves one unit from a purse into a ledger
+// row; every seventh is refused after its row was written, and must leave no trace.
+class GroupedWrites : public ::testing::Test {
+ protected:
+  static constexpr int kThreads = 8;
+  static constexpr int kEach = 60;
+  static void MakeTables(Database& db) {
+    db.Write([](Db& d) {
+      d.exec("CREATE TABLE purse (id INTEGER PRIMARY KEY, balance INTEGER NOT NULL CHECK (balance >= 0))");
+      d.exec("CREATE TABLE moves (id TEXT PRIMARY KEY, amount INTEGER NOT NULL)");
+      d.exec("INSERT INTO purse (id, balance) VALUES (1, 100000)");
+    });
+  }
+  // One movement; false when it was refused by design.
+  static bool Move(Database& db, const std::string& id, bool refuse) {
+    try {
+      db.Write([&](Db& d) {
+        server::Exec(d, "INSERT INTO moves (id, amount) VALUES (?, 1)", id);
+        server::Exec(d, "UPDATE purse SET balance = balance - 1 WHERE id = 1");
+        if (refuse) throw server::Refusal("refused mid-write");
+      });
+      return true;
+    } catch (const server::Refusal&) {
+      return false;
+    }
+  }
+  testsupport::TempDir dir_{"vantrelo-group"};
+};
+
+TEST_F(GroupedWrites, ConcurrentWritesWithRefusalsAmongThemLeaveExactBalancesAndLedger) {
+  Database db((dir_.path() / "money.db").string());
+  MakeTables(db);
+  std::atomic<int> done{0}, refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const bool refuse = (t * kEach + i) % 7 == 3;
+        const bool ok = Move(db, std::to_string(t) + "-" + std::to_string(i), refuse);
+        EXPECT_EQ(ok, !refuse);
+        (ok ? done : refused)++;
+        // A repeated id is a failing statement, not a refusal: it fails alone too.
+        if (i % 20 == 0 && ok) {
+          EXPECT_THROW(Move(db, std::to_string(t) + "-" + std::to_string(i), false), std::runtime_error);
+        }
+      }
+    });
+  for (auto& th : threads) th.join();
+  const auto [balance, rows, sum] = db.Read([](Db& d) {
+    auto p = server::Query(d, "SELECT balance FROM purse WHERE id = 1");
+    p.executeStep();
+    auto m = server::Query(d, "SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM moves");
+    m.executeStep();
+    return std::tuple{p.getColumn(0).getInt64(), m.getColumn(0).getInt64(), m.getColumn(1).getInt64()};
+  });
+  EXPECT_EQ(refused.load(), (kThreads * kEach + 3) / 7);
+  EXPECT_EQ(rows, done.load());
+  EXPECT_EQ(sum, done.load());
+  EXPECT_EQ(balance, 100000 - done.load());
+}
+
+// A process writing from several threads is killed with SIGKILL mid-load: every write it had
+// been answered for is in the file afterwards.
+TEST_F(GroupedWrites, AKilledWriterLosesNoAnsweredWrite) {
+  const std::string file = (dir_.path() / "killed.db").string();
+  {
+    Database db(file);
+    MakeTables(db);
+  }
+  int answers[2];
+  ASSERT_EQ(pipe(answers), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(answers[0]);
+    Database db(file);
+    std::mutex out;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 0;; ++i) {
+          const std::string id = std::to_string(t) + "-" + std::to_string(i);
+          if (!Move(db, id, false)) continue;
+          const std::string line = id + "\n";
+          std::lock_guard lock(out);
+          if (write(answers[1], line.data(), line.size()) < 0) _exit(1);
+        }
+      });
+    for (auto& th : threads) th.join();
+    _exit(0);
+  }
+  close(answers[1]);
+  std::string told;
+  char buf[4096];
+  while (std::count(told.begin(), told.end(), '\n') < 400) {
+    const ssize_t n = read(answers[0], buf, sizeof buf);
+    if (n <= 0) break;
+    told.append(buf, static_cast<std::size_t>(n));
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(answers[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::vector<std::string> ids;
+  for (std::size_t at = 0, nl; (nl = told.find('\n', at)) != std::string::npos; at = nl + 1) ids.push_back(told.substr(at, nl - at));
+  ASSERT_GE(ids.size(), 400u);
+  Database db(file);
+  db.Read([&](Db& d) {
+    for (const auto& id : ids) {
+      auto st = server::Query(d, "SELECT 1 FROM moves WHERE id = ?", id);
+      EXPECT_TRUE(st.executeStep()) << "answered but lost: " << id;
+    }
+    auto p = server::Query(d, "SELECT balance, (SELECT COUNT(*) FROM moves) FROM purse WHERE id = 1");
+    p.executeStep();
+    EXPECT_EQ(p.getColumn(0).getInt64(), 100000 - p.getColumn(1).getInt64());
+  });
 }
 
 }  // namespace
