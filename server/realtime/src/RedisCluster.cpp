@@ -1,5 +1,7 @@
 // The cluster through Redis: rooms as JSON values changed by Lua scripts (one atomic step
-// each), a heartbeat key per node, and a publish channel per node plus one for all.
+// each), a heartbeat key per node, and a queue (list) per node that the node drains. A queue
+// keeps what is sent while its node is briefly away (its link to Redis cut and taken up again),
+// where a publish channel would drop it.
 #include <hiredis.h>
 #include <sys/socket.h>
 
@@ -8,7 +10,9 @@
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include <sodium.h>
 
@@ -20,6 +24,28 @@ namespace {
 constexpr const char* kPrefix = "vantrelo:";
 constexpr int kHeartbeatMs = 3000;  // a node silent this long is taken for dead
 constexpr const char* kPing = "ping";  // what a node sends itself each beat
+// A queue nobody drains (its node is gone) lasts this long after the last message put on it.
+constexpr const char* kQueueTtlMs = "60000";
+
+// KEYS[1] the queue. ARGV: message, its time to live.
+constexpr const char* kPushScript = R"lua(
+redis.call('RPUSH', KEYS[1], ARGV[1])
+redis.call('PEXPIRE', KEYS[1], ARGV[2])
+)lua";
+
+// ARGV: prefix, the sending node, message, time to live. Every other node with a heartbeat;
+// the gone ones leave the set on the way.
+constexpr const char* kPushAllScript = R"lua(
+local p = ARGV[1]
+for _, n in ipairs(redis.call('SMEMBERS', p .. 'nodes')) do
+  if redis.call('EXISTS', p .. 'node:' .. n) == 0 then
+    redis.call('SREM', p .. 'nodes', n)
+  elseif n ~= ARGV[2] then
+    redis.call('RPUSH', p .. 'q:' .. n, ARGV[3])
+    redis.call('PEXPIRE', p .. 'q:' .. n, ARGV[4])
+  end
+end
+)lua";
 
 // KEYS[1] the open list of the lobby and size. ARGV: user, node, user entry (JSON text), new
 // room, its start, lobby, maxp, seat limit of the player, prefix, now. A room that waits ("w")
@@ -126,13 +152,42 @@ Context Open(const std::string& host, int port) {
   return c;
 }
 
-std::string RandomNodeId() {
+std::string RandomHex() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
   unsigned char raw[6];
   randombytes_buf(raw, sizeof raw);
   char hex[sizeof raw * 2 + 1];
   sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-  return std::string("node-") + hex;
+  return hex;
+}
+
+std::string RandomNodeId() { return "node-" + RandomHex(); }
+
+// On a queue a message goes as "<sender> <its run> <number>\n<message>": the sender numbers
+// what it sends from 1 in each run of its process, so the receiver can drop a message it got
+// before (sent again after a reply was lost, or taken again after a cut).
+struct Envelope {
+  std::string sender, run;
+  std::uint64_t number = 0;
+  std::string message;
+};
+
+std::optional<Envelope> OpenEnvelope(const char* data, std::size_t len) {
+  const std::string_view text(data, len);
+  const auto line = text.find('\n');
+  if (line == std::string_view::npos) return std::nullopt;
+  const std::string_view head = text.substr(0, line);
+  const auto a = head.find(' '), b = head.rfind(' ');
+  if (a == std::string_view::npos || a == b) return std::nullopt;
+  Envelope e;
+  e.sender = std::string(head.substr(0, a));
+  e.run = std::string(head.substr(a + 1, b - a - 1));
+  const std::string number(head.substr(b + 1));
+  char* end = nullptr;
+  e.number = std::strtoull(number.c_str(), &end, 10);
+  if (end == number.c_str() || *end != '\0') return std::nullopt;
+  e.message = std::string(text.substr(line + 1));
+  return e;
 }
 
 std::optional<Cluster::Seating> ParseSeating(const std::string& text) {
@@ -163,7 +218,7 @@ class RedisCluster final : public Cluster {
  public:
   RedisCluster(std::string host, int port, std::string nodeId)
       : host_(std::move(host)), port_(port), node_(nodeId.empty() ? RandomNodeId() : std::move(nodeId)),
-        commands_(Open(host_, port_)), listen_(Open(host_, port_)) {
+        run_(RandomHex()), commands_(Open(host_, port_)), listen_(Open(host_, port_)) {
     Beat();
   }
   ~RedisCluster() override { Stop(); }
@@ -193,9 +248,13 @@ class RedisCluster final : public Cluster {
   }
 
   void Send(const std::string& node, const std::string& message) override {
-    Command({"PUBLISH", std::string(kPrefix) + "to:" + node, message});
+    std::lock_guard lock(sendMutex_);
+    Command({"EVAL", kPushScript, "1", std::string(kPrefix) + "q:" + node, Seal(message), kQueueTtlMs});
   }
-  void SendAll(const std::string& message) override { Command({"PUBLISH", std::string(kPrefix) + "all", message}); }
+  void SendAll(const std::string& message) override {
+    std::lock_guard lock(sendMutex_);
+    Command({"EVAL", kPushAllScript, "0", kPrefix, node_, Seal(message), kQueueTtlMs});
+  }
   void OnMessage(std::function<void(const std::string&)> receiver) override { receiver_ = std::move(receiver); }
   void OnTick(std::function<void()> tick) override { tick_ = std::move(tick); }
 
@@ -208,11 +267,10 @@ class RedisCluster final : public Cluster {
     return !r || r->type != REDIS_REPLY_INTEGER || r->integer == 1;
   }
 
-  bool Up() const override { return subscribed_ && commandsUp_; }
+  bool Up() const override { return listening_ && commandsUp_; }
 
   void Start() override {
-    if (!Subscribe(listen_.get())) throw std::runtime_error("Redis refused the subscription");
-    subscribed_ = true;
+    listening_ = true;
     heardAt_ = NowMs();
     running_ = true;
     listener_ = std::thread([this] { Listen(); });
@@ -225,6 +283,7 @@ class RedisCluster final : public Cluster {
     if (listener_.joinable()) listener_.join();
     if (beater_.joinable()) beater_.join();
     Command({"DEL", std::string(kPrefix) + "node:" + node_});
+    Command({"SREM", std::string(kPrefix) + "nodes", node_});
   }
 
  private:
@@ -262,10 +321,11 @@ class RedisCluster final : public Cluster {
   }
   static std::int64_t MsSince(const std::atomic<std::int64_t>& at) { return NowMs() - at.load(); }
 
-  // The node's heartbeat, and a ping on its own channel that tells the listener it still hears.
+  // The node's heartbeat, and a ping on its own queue that tells the listener it still hears.
   void Beat() {
     Command({"SET", std::string(kPrefix) + "node:" + node_, "1", "PX", std::to_string(kHeartbeatMs)});
-    Command({"PUBLISH", std::string(kPrefix) + "to:" + node_, kPing});
+    Command({"SADD", std::string(kPrefix) + "nodes", node_});
+    Send(node_, kPing);
   }
 
   void BeatLoop() {
@@ -275,24 +335,14 @@ class RedisCluster final : public Cluster {
       if (std::chrono::steady_clock::now() < next) continue;
       next += std::chrono::seconds(1);
       Beat();
-      // A subscription that hears not even its own pings is dead, whatever its socket says
-      // (a Redis that restarted, a connection cut without a word): the listener starts afresh.
-      if (subscribed_ && commandsUp_ && MsSince(heardAt_) > kHeartbeatMs) {
-        subscribed_ = false;
+      // A listener that hears not even its own pings is dead, whatever its socket says (a
+      // Redis that restarted, a connection cut without a word): it starts afresh.
+      if (listening_ && commandsUp_ && MsSince(heardAt_) > kHeartbeatMs) {
+        listening_ = false;
         WakeListener();
       }
       if (tick_) tick_();
     }
-  }
-
-  bool Subscribe(redisContext* c) const {
-    Reply sub(static_cast<redisReply*>(redisCommand(c, "SUBSCRIBE %s%s %s%s", kPrefix, ("to:" + node_).c_str(), kPrefix, "all")));
-    if (!sub || sub->type == REDIS_REPLY_ERROR) return false;
-    // The second confirmation.
-    redisReply* second = nullptr;
-    if (redisGetReply(c, reinterpret_cast<void**>(&second)) != REDIS_OK) return false;
-    freeReplyObject(second);
-    return true;
   }
 
   void WakeListener() {
@@ -300,56 +350,91 @@ class RedisCluster final : public Cluster {
     if (listen_) shutdown(listen_->fd, SHUT_RDWR);  // wakes the listener out of its read
   }
 
+  // Numbered in the order of sending (the caller holds sendMutex_).
+  std::string Seal(const std::string& message) {
+    return node_ + " " + run_ + " " + std::to_string(++sent_) + "\n" + message;
+  }
+
+  // Drains the node's queue in the order messages were put on it. Each is moved to a list of
+  // its own ("taking") and removed from there once handed on, so a message whose reply a cut
+  // link lost is still there to take again; one handed on before is dropped by its number.
   void Listen() {
+    const std::string queue = std::string(kPrefix) + "q:" + node_;
+    const std::string taking = queue + ":taking";
+    // What a cut (or an earlier run of this node) left half taken comes first.
+    auto takeUpLeftovers = [&] {
+      Reply left(static_cast<redisReply*>(redisCommand(listen_.get(), "LRANGE %s 0 -1", taking.c_str())));
+      if (left && left->type == REDIS_REPLY_ARRAY)
+        for (std::size_t i = 0; i < left->elements; ++i) HandOn(*left->element[i]);
+      Reply gone(static_cast<redisReply*>(redisCommand(listen_.get(), "DEL %s", taking.c_str())));
+      if (!gone) listening_ = false;
+    };
+    takeUpLeftovers();
     while (running_) {
-      if (!subscribed_) {
-        Resubscribe();
+      if (!listening_) {
+        if (Reconnect()) takeUpLeftovers();
         continue;
       }
-      redisReply* raw = nullptr;
-      if (redisGetReply(listen_.get(), reinterpret_cast<void**>(&raw)) != REDIS_OK) {
-        subscribed_ = false;
+      Reply r(static_cast<redisReply*>(redisCommand(listen_.get(), "BLMOVE %s %s LEFT RIGHT 1", queue.c_str(), taking.c_str())));
+      if (!r || r->type == REDIS_REPLY_ERROR) {
+        listening_ = false;
         continue;
       }
-      Reply r(raw);
-      if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 3 || r->element[2]->type != REDIS_REPLY_STRING) continue;
+      if (r->type != REDIS_REPLY_STRING) continue;  // a second without messages
       heardAt_ = NowMs();
-      std::string message(r->element[2]->str, r->element[2]->len);
-      if (message != kPing && receiver_) receiver_(message);
+      HandOn(*r);
+      Reply done(static_cast<redisReply*>(redisCommand(listen_.get(), "LPOP %s", taking.c_str())));
+      if (!done) listening_ = false;
     }
   }
 
-  // Messages sent to this node while it was not subscribed are lost; the heartbeat goes on, so
-  // the others keep its seats, and matches whose messages went missing end as any other would.
-  void Resubscribe() {
+  void HandOn(const redisReply& item) {
+    if (item.type != REDIS_REPLY_STRING) return;
+    auto e = OpenEnvelope(item.str, item.len);
+    if (!e) return;
+    auto& last = handedOn_[e->sender];
+    if (last.first == e->run && e->number <= last.second) return;  // had it already
+    last = {e->run, e->number};
+    if (e->message != kPing && receiver_) receiver_(e->message);
+  }
+
+  // What was put on the queue meanwhile waits there (unless Redis itself lost it); the
+  // heartbeat goes on, so the others keep this node's seats.
+  bool Reconnect() {
     Context fresh;
     try {
       fresh = Open(host_, port_);
     } catch (const std::exception&) {
     }
-    if (!fresh || !Subscribe(fresh.get())) {
+    if (!fresh) {
       for (int i = 0; i < 5 && running_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      return;
+      return false;
     }
     {
       std::lock_guard lock(listenMutex_);
       listen_ = std::move(fresh);
     }
     heardAt_ = NowMs();
-    if (!running_) return;
-    subscribed_ = true;
+    if (!running_) return false;
+    listening_ = true;
+    return true;
   }
 
   const std::string host_;
   const int port_;
   const std::string node_;
+  const std::string run_;  // this process's run, beside the numbers of what it sends
+  std::mutex sendMutex_;   // numbers go out in their order
+  std::uint64_t sent_ = 0;
+  // By sender: the run and number of the last message handed on (the listener's own).
+  std::unordered_map<std::string, std::pair<std::string, std::uint64_t>> handedOn_;
   std::mutex commandMutex_;
   Context commands_;
   std::mutex listenMutex_;  // the listener replaces listen_; others only wake it
   Context listen_;
-  std::atomic<bool> subscribed_{false};
+  std::atomic<bool> listening_{false};
   std::atomic<bool> commandsUp_{true};
-  std::atomic<std::int64_t> heardAt_{0};    // the last message the subscription delivered
+  std::atomic<std::int64_t> heardAt_{0};    // the last message taken off the queue
   std::atomic<std::int64_t> reachedAt_{0};  // the command connection last (re)opened
   std::function<void(const std::string&)> receiver_;
   std::function<void()> tick_;
