@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -228,10 +229,21 @@ void PrintGoals() {
               bare4, bare4 > 0 ? money / bare4 : 0.0);
 }
 
+double CpuMicros(clockid_t clock) {
+  timespec t{};
+  ::clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 // GETs of one path as fast as answers come; any answer but 200 stops the run as an error.
+// Besides req/s, the service's CPU per request: the process's CPU over the run less the load
+// threads' own (thread 0 adds the process's, every thread takes off its own, and the counter is
+// summed over the threads and divided by all their requests).
 void Reads(benchmark::State& state, const char* path, bool signedIn) {
   Connection c(TheWorld().service->BaseUrl());
   if (signedIn) c.SetToken(TheWorld().token);
+  const double process = state.thread_index() == 0 ? CpuMicros(CLOCK_PROCESS_CPUTIME_ID) : 0;
+  const double own = CpuMicros(CLOCK_THREAD_CPUTIME_ID);
   for (auto _ : state) {
     benchmark::DoNotOptimize(c.Get(path).size());
     if (c.status() != 200) {
@@ -239,6 +251,9 @@ void Reads(benchmark::State& state, const char* path, bool signedIn) {
       break;
     }
   }
+  const double spent = state.thread_index() == 0 ? CpuMicros(CLOCK_PROCESS_CPUTIME_ID) - process : 0;
+  state.counters["service_us_per_req"] =
+      benchmark::Counter(spent - (CpuMicros(CLOCK_THREAD_CPUTIME_ID) - own), benchmark::Counter::kAvgIterations);
   Rate(state, 1);
 }
 
