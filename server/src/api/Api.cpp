@@ -408,14 +408,20 @@ json Api::ProfileJson(Db& d, const std::string& playerId) {
   };
   p["wonCount"] = count("SELECT COUNT(*) FROM journals WHERE player_id = ? AND kind = 'winnings'");
   p["joinCount"] = count("SELECT COUNT(*) FROM seats WHERE player_id = ?");
-  const auto referred = count("SELECT COUNT(*) FROM referrals WHERE referrer_id = ?");
+  // The referral figures in one pass over the player's referrals.
+  auto refs = Query(d,
+                    "SELECT COUNT(*), COALESCE(SUM(CASE WHEN r.rewarded = 1 THEN 1 ELSE 0 END), 0),"
+                    " COALESCE(SUM(CASE WHEN q.membership_expire > 0 THEN 1 ELSE 0 END), 0), COALESCE(SUM(r.reward_amount), 0)"
+                    " FROM referrals r LEFT JOIN players q ON q.id = r.player_id WHERE r.referrer_id = ?",
+                    playerId);
+  refs.executeStep();
+  const auto referred = refs.getColumn(0).getInt64();
   p["refer_count"] = referred;
   p["refer_lvl1_count"] = referred;
   p["refrer_level"] = referred > 0 ? 1 : 0;
-  p["refer_deposit_count"] = count("SELECT COUNT(*) FROM referrals WHERE referrer_id = ? AND rewarded = 1");
-  p["refer_vip_count"] = count(
-      "SELECT COUNT(*) FROM referrals r JOIN players q ON q.id = r.player_id WHERE r.referrer_id = ? AND q.membership_expire > 0");
-  p["refrer_amount_total"] = RupeesJson(count("SELECT COALESCE(SUM(reward_amount), 0) FROM referrals WHERE referrer_id = ?"));
+  p["refer_deposit_count"] = refs.getColumn(1).getInt64();
+  p["refer_vip_count"] = refs.getColumn(2).getInt64();
+  p["refrer_amount_total"] = RupeesJson(refs.getColumn(3).getInt64());
   return p;
 }
 

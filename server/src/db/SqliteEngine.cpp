@@ -160,11 +160,12 @@ class SqliteEngine final : public Engine {
   long long getLastInsertRowid() override { return db_.getLastInsertRowid(); }
   const char* engine() const override { return "sqlite"; }
 
-  void Begin() override { db_.exec("BEGIN IMMEDIATE"); }
-  void Commit() override { db_.exec("COMMIT"); }
+  // Transaction statements from the cache too: every request runs two of them.
+  void Begin() override { Step(kBeginImmediate); }
+  void Commit() override { Step(kCommit); }
   void Rollback() noexcept override {
     try {
-      db_.exec("ROLLBACK");
+      Step(kRollback);
     } catch (...) {
     }
   }
@@ -176,7 +177,7 @@ class SqliteEngine final : public Engine {
     if (path_ == ":memory:" || path_.empty()) return nullptr;
     return std::unique_ptr<Engine>(new SqliteEngine(path_, ReaderTag{}));
   }
-  void BeginRead() override { db_.exec("BEGIN"); }
+  void BeginRead() override { Step(kBegin); }
   bool Idle() override { return sqlite3_get_autocommit(db_.getHandle()) != 0; }
   void Migrate(const std::vector<const char*>& migrations) override {
     for (int v = SchemaVersion(); v < static_cast<int>(migrations.size()); ++v) {
@@ -199,6 +200,10 @@ class SqliteEngine final : public Engine {
       : path_(BeforeFirstOpen(path)), db_(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX) {
     db_.setBusyTimeout(5000);
   }
+
+  void Step(const std::string& sql) { SqliteCursor(statements_, db_.getHandle(), sql, {}).Next(); }
+  static inline const std::string kBegin = "BEGIN", kBeginImmediate = "BEGIN IMMEDIATE", kCommit = "COMMIT",
+                                   kRollback = "ROLLBACK";
 
   const std::string path_;
   SQLite::Database db_;

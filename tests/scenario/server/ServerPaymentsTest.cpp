@@ -269,6 +269,15 @@ TEST_F(Payments, ReferralRewardAtTheFriendsFirstDeposit) {
   json w = Wallet(a);
   EXPECT_EQ(w["bonus"], 60);
   EXPECT_EQ(w["refrer_amount_total"], 10);
+  // Two friends, one of whom earned the reward; then one of them a member.
+  EXPECT_EQ(w["refer_count"], 2);
+  EXPECT_EQ(w["refer_deposit_count"], 1);
+  EXPECT_EQ(w["refer_vip_count"], 0);
+  kit::Execute(s.dbFile(), "UPDATE players SET membership_expire = 1 WHERE id = '" + small.id + "'");
+  w = Wallet(a);
+  EXPECT_EQ(w["refer_vip_count"], 1);
+  EXPECT_EQ(w["refer_deposit_count"], 1);
+  EXPECT_EQ(w["refrer_amount_total"], 10);
   Reply mine = c.Get("/api/v1/players/myrefrer", a.token);
   ASSERT_EQ(mine.data().size(), 1u);
   EXPECT_EQ(mine.data()[0]["amount"], "10");
