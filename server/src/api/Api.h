@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -116,6 +118,25 @@ class Api : public SeatBook {
     Millis expiresAt = 0;
   };
   Bearer CheckBearer(Db& d, const http::Request& r);
+  // A read for the signed-in player: f(Db&, player id) in one read transaction after the bearer
+  // check, the token's renewal (when due) written after it. It waits for no writer and holds
+  // none up, where a write transaction would queue every lobby read behind the money writes.
+  template <class F>
+  auto ReadSignedIn(const http::Request& r, F&& f) {
+    Bearer bearer;
+    auto read = [&](Db& d) {
+      bearer = CheckBearer(d, r);
+      return f(d, std::as_const(bearer.player));
+    };
+    if constexpr (std::is_void_v<decltype(read(std::declval<Db&>()))>) {
+      db_.Read(read);
+      RenewAfterRead(bearer);
+    } else {
+      auto out = db_.Read(read);
+      RenewAfterRead(bearer);
+      return out;
+    }
+  }
   void RenewAfterRead(const Bearer& bearer);
   json ProfileJson(Db& d, const std::string& playerId);
   json WalletJson(Db& d, const std::string& playerId);

@@ -99,10 +99,8 @@ json TournamentJson(const TournamentRow& t) {
 // The rows are read on every request, so a change by any writer (this node, another node, an
 // operator's SQL) shows at once; only the answer built from them is kept, while they stay the same.
 Response Api::Tournaments(const Request& r) {
-  Bearer bearer;
   std::vector<TournamentRow> rows;
-  db_.Read([&](Db& d) {
-    bearer = CheckBearer(d, r);
+  ReadSignedIn(r, [&](Db& d, const std::string&) {
     auto st = Query(d,
                     "SELECT id, name, mode, bet_amount, bonus_deduction, players, winner, winner_row, time, complexity,"
                     " interval_minutes, point_value, bot, active, created_at, updated_at, game_type FROM tournaments"
@@ -115,7 +113,6 @@ Response Api::Tournaments(const Request& r) {
                                    st.getColumn(15).getInt64(), st.getColumn(8).getDouble(), st.getColumn(11).getDouble()});
     }
   });
-  RenewAfterRead(bearer);
   std::string key = PackRows(rows);
   {
     std::lock_guard lock(tournamentsMutex_);
@@ -131,8 +128,7 @@ Response Api::Tournaments(const Request& r) {
 }
 
 Response Api::Banners(const Request& r) {
-  return db_.Write([&](Db& d) {
-    Authed(d, r);
+  return ReadSignedIn(r, [&](Db& d, const std::string&) {
     return Ok(
         Rows(Query(d, "SELECT id, status, location, url, image_url, created_at FROM banners ORDER BY sort, created_at"),
              [&](Statement& st) {
@@ -147,8 +143,7 @@ Response Api::Banners(const Request& r) {
 }
 
 Response Api::PollList(const Request& r) {
-  return db_.Write([&](Db& d) {
-    Authed(d, r);
+  return ReadSignedIn(r, [&](Db& d, const std::string&) {
     return Ok(Rows(
         Query(d,
               "SELECT id, poll, image_url, location, status, created_at FROM polls WHERE status = 'active'"
@@ -178,8 +173,7 @@ Response Api::Vote(const Request& r) {
 }
 
 Response Api::Coupons(const Request& r) {
-  return db_.Write([&](Db& d) {
-    const std::string self = Authed(d, r);
+  return ReadSignedIn(r, [&](Db& d, const std::string& self) {
     return Ok(Rows(Query(d,
                          "SELECT id, name, min_amount, max_amount, coupon_amount, active, show_to_all, coupon_type,"
                          " calculate_type, usage_limit, use_only_once, image_url, expiry_date, created_at, updated_at"
@@ -253,8 +247,7 @@ Response Api::AddTicket(const Request& r) {
 }
 
 Response Api::Tickets(const Request& r) {
-  return db_.Write([&](Db& d) {
-    const std::string self = Authed(d, r);
+  return ReadSignedIn(r, [&](Db& d, const std::string& self) {
     return Ok(Rows(
         Query(d,
               "SELECT id, subject, description, status, file_name, created_at FROM tickets WHERE player_id = ?"
@@ -279,15 +272,13 @@ Response Api::Tickets(const Request& r) {
 }
 
 Response Api::Page(const Request& r) {
-  return db_.Write([&](Db& d) {
-    Authed(d, r);
+  return ReadSignedIn(r, [&](Db&, const std::string&) {
     return Ok(json{{"terms", def_.settings.terms}, {"policy", def_.settings.policy}});
   });
 }
 
 Response Api::Notifications(const Request& r) {
-  return db_.Write([&](Db& d) {
-    const std::string self = Authed(d, r);
+  return ReadSignedIn(r, [&](Db& d, const std::string& self) {
     // This list is a bare array, not an envelope.
     return Response::Json(
         Rows(Query(d,
@@ -346,8 +337,7 @@ Response Api::File(const Request& r) {
 }
 
 Response Api::WinnerTop(const Request& r) {
-  return db_.Write([&](Db& d) {
-    Authed(d, r);
+  return ReadSignedIn(r, [&](Db& d, const std::string&) {
     return Ok(Rows(Query(d,
                          "SELECT p.id, p.first_name, p.picture, SUM(j.amount) AS won FROM journals j JOIN players p ON "
                          "p.id = j.player_id"
@@ -362,7 +352,7 @@ Response Api::WinnerTop(const Request& r) {
 }
 
 Response Api::WinnerFeed(const Request&) {
-  return db_.Write([&](Db& d) {
+  return db_.Read([&](Db& d) {
     return Ok(Rows(Query(d,
                          "SELECT p.first_name, j.amount, j.game_id, j.created_at FROM journals j JOIN players p ON "
                          "p.id = j.player_id"
@@ -377,16 +367,14 @@ Response Api::WinnerFeed(const Request&) {
 }
 
 Response Api::Versions(const Request& r) {
-  return db_.Write([&](Db& d) {
-    Authed(d, r);
+  return ReadSignedIn(r, [&](Db&, const std::string&) {
     if (def_.settings.appVersion.empty()) return Ok(json::array());
     return Ok(json::array({json{{"versionControle", def_.settings.appVersion}, {"appLink", def_.settings.appLink}}}));
   });
 }
 
 Response Api::Ranking(const Request& r) {
-  return db_.Write([&](Db& d) {
-    Authed(d, r);
+  return ReadSignedIn(r, [&](Db& d, const std::string&) {
     // Built from settled rooms: one win per winnings credit the ledger holds.
     return Ok(Rows(Query(d,
                          "SELECT p.id, p.first_name, p.picture, COUNT(*) AS wins, SUM(j.amount) FROM journals j"

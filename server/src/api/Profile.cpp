@@ -45,13 +45,7 @@ bool IsAddress(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rf
 }  // namespace
 
 Response Api::GetProfile(const Request& r) {
-  Bearer bearer;
-  Response out = db_.Read([&](Db& d) {
-    bearer = CheckBearer(d, r);
-    return Ok(ProfileJson(d, bearer.player));
-  });
-  RenewAfterRead(bearer);
-  return out;
+  return ReadSignedIn(r, [&](Db& d, const std::string& self) { return Ok(ProfileJson(d, self)); });
 }
 
 Response Api::SaveProfile(const Request& r) {

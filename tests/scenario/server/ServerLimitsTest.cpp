@@ -192,16 +192,26 @@ TEST(ServerLimits, AnIdleSocketIoConnectionWithoutTokenStaysWithinTheAddressLimi
   EXPECT_EQ(s.client().Get("/health").status, 200);
 }
 
-// A balancer's health probe must not queue behind writes: another process holding the file's
-// write lock (a long write, an operator's session) leaves the node healthy.
-TEST(ServerLimits, HealthAnswersWhileAnotherWriterHoldsTheStore) {
-  kit::Running s(true, false);
+// Reads must not queue behind writes: while another process holds the file's write lock (a long
+// write, an operator's session), a balancer's health probe and a phone's lobby reads are answered
+// at once. Each waited the 5 s busy time and failed when it opened a write of its own.
+TEST(ServerLimits, HealthAndLobbyReadsAnswerWhileAnotherWriterHoldsTheStore) {
+  kit::Running s(true, true);
+  const kit::Player p = s.SignUp("919812345699");
   SQLite::Database other(s.dbFile().string(), SQLite::OPEN_READWRITE);
   other.exec("BEGIN IMMEDIATE");
-  const kit::Reply health = s.client().Get("/health");
+  std::vector<std::pair<std::string, kit::Reply>> answers;
+  answers.emplace_back("/health", s.client().Get("/health"));
+  for (const char* path : {"players/profile", "players/tournaments", "players/banners", "players/pollList",
+                           "players/couponlist/bonus", "players/ticket", "players/page", "notifications/player",
+                           "players/winnertop", "players/winnerfeed", "players/versionlist", "games/leaderboard"})
+    answers.emplace_back(path, s.client().Get(std::string("/api/v1/") + path, p.token));
   other.exec("ROLLBACK");
-  EXPECT_EQ(health.status, 200) << health.body;
-  EXPECT_EQ(health.j.value("status", ""), "ok") << health.body;
+  for (const auto& [path, reply] : answers) {
+    EXPECT_EQ(reply.status, 200) << path << ": " << reply.body;
+    EXPECT_FALSE(reply.j.is_null()) << path;
+  }
+  EXPECT_EQ(answers.front().second.j.value("status", ""), "ok");
 }
 
 TEST(ServerLimits, OnePlayerHoldsNoMoreSeatsThanAllowedOverAllItsConnections) {
