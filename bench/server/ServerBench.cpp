@@ -218,11 +218,14 @@ void PrintGoals() {
                 bare1 > 0 ? one / bare1 : 0.0, bare4 > 0 ? four / bare4 : 0.0);
   }
   std::printf("\n");
+  // The starting figures for the reads: the profile read at 1 / 4 threads.
+  constexpr double kStart1 = 1900, kStart4 = 2700;
   for (const char* name : {"BM_Profile", "BM_Tournaments"}) {
     const double one = RateOf(name, 1);
     const double four = RateOf(name, 4);
-    std::printf("goal http %s: ours %.0f / %.0f req/s at 1 / 4 threads, bare endpoint %.0f / %.0f, 4t/1t %.2f (goal >= 3)\n",
-                name + 3, one, four, bare1, bare4, one > 0 ? four / one : 0.0);
+    std::printf("goal http %s: ours %.0f / %.0f req/s at 1 / 4 threads, bare endpoint %.0f / %.0f, 4t/1t %.2f (goal >= 3),"
+                " %.1f / %.1f times the starting %.0f / %.0f (goal >= 10)\n",
+                name + 3, one, four, bare1, bare4, one > 0 ? four / one : 0.0, one / kStart1, four / kStart4, kStart1, kStart4);
   }
   const double money = RateOf("BM_DebitAndRefund", 4);
   std::printf("goal http money writes (FULL sync): ours %.0f req/s at 4 threads, bare endpoint %.0f, share %.2f\n", money,
