@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <chrono>
 #include <mutex>
@@ -26,6 +27,10 @@ constexpr int kHeartbeatMs = 3000;  // a node silent this long is taken for dead
 constexpr const char* kPing = "ping";  // what a node sends itself each beat
 // A queue nobody drains (its node is gone) lasts this long after the last message put on it.
 constexpr const char* kQueueTtlMs = "60000";
+// The listener waits this long for a message, then looks whether it should stop; a reply later
+// than kListenTimeout means the link is dead.
+constexpr const char* kTakeWait = "0.5";
+constexpr timeval kListenTimeout{2, 0};
 
 // KEYS[1] the queue. ARGV: message, its time to live.
 constexpr const char* kPushScript = R"lua(
@@ -278,8 +283,9 @@ class RedisCluster final : public Cluster {
   }
 
   void Stop() override {
+    // Not woken: the listener ends after its current wait (kTakeWait), never between taking a
+    // message and removing it from the taking list, which the next run would hand on again.
     if (!running_.exchange(false)) return;
-    WakeListener();
     if (listener_.joinable()) listener_.join();
     if (beater_.joinable()) beater_.join();
     Command({"DEL", std::string(kPrefix) + "node:" + node_});
@@ -361,6 +367,7 @@ class RedisCluster final : public Cluster {
   void Listen() {
     const std::string queue = std::string(kPrefix) + "q:" + node_;
     const std::string taking = queue + ":taking";
+    redisSetTimeout(listen_.get(), kListenTimeout);
     // What a cut (or an earlier run of this node) left half taken comes first.
     auto takeUpLeftovers = [&] {
       Reply left(static_cast<redisReply*>(redisCommand(listen_.get(), "LRANGE %s 0 -1", taking.c_str())));
@@ -375,7 +382,8 @@ class RedisCluster final : public Cluster {
         if (Reconnect()) takeUpLeftovers();
         continue;
       }
-      Reply r(static_cast<redisReply*>(redisCommand(listen_.get(), "BLMOVE %s %s LEFT RIGHT 1", queue.c_str(), taking.c_str())));
+      Reply r(static_cast<redisReply*>(
+          redisCommand(listen_.get(), "BLMOVE %s %s LEFT RIGHT %s", queue.c_str(), taking.c_str(), kTakeWait)));
       if (!r || r->type == REDIS_REPLY_ERROR) {
         listening_ = false;
         continue;
@@ -410,6 +418,7 @@ class RedisCluster final : public Cluster {
       for (int i = 0; i < 5 && running_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       return false;
     }
+    redisSetTimeout(fresh.get(), kListenTimeout);
     {
       std::lock_guard lock(listenMutex_);
       listen_ = std::move(fresh);
@@ -446,6 +455,10 @@ class RedisCluster final : public Cluster {
 }  // namespace
 
 std::shared_ptr<Cluster> ConnectRedisCluster(const std::string& host, int port, std::string nodeId) {
+  // hiredis writes with plain write(): a link that Redis closed, or that we shut to wake the
+  // listener, would otherwise end the process with SIGPIPE instead of failing the command. The
+  // rest of the service sends with MSG_NOSIGNAL, so nothing else changes.
+  std::signal(SIGPIPE, SIG_IGN);
   return std::make_shared<RedisCluster>(host, port, std::move(nodeId));
 }
 
