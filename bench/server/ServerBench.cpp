@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -127,7 +129,7 @@ class Connection {
 struct World {
   std::filesystem::path db;
   std::unique_ptr<server::Service> service;
-  std::string token, playerId, tournament;
+  std::string token, playerId, tournament, fee;
 
   // synchronous: the database's fsync level ("FULL", the service's default, or "NORMAL").
   explicit World(const std::string& synchronous = "FULL") {
@@ -153,7 +155,10 @@ struct World {
     c.SetToken(token);
     const json catalogue = json::parse(c.Get("/api/v1/players/tournaments"));
     for (const auto& t : catalogue.at("data"))
-      if (t.at("betAmount").get<double>() > 0 && t.at("bonusAmountDeduction").get<double>() == 0) tournament = t.at("_id");
+      if (t.at("betAmount").get<double>() > 0 && t.at("bonusAmountDeduction").get<double>() == 0) {
+        tournament = t.at("_id");
+        fee = std::to_string(t.at("betAmount").get<int>());
+      }
     // Rooms that wait an hour for their match: a debit is refused once a match has begun, and a
     // room seated with no wait counts as begun after the match-start grace, mid-benchmark.
     for (int i = 0; i < 64; ++i) {
@@ -227,6 +232,8 @@ void PrintGoals() {
                 " %.1f / %.1f times the starting %.0f / %.0f (goal >= 10)\n",
                 name + 3, one, four, bare1, bare4, one > 0 ? four / one : 0.0, one / kStart1, four / kStart4, kStart1, kStart4);
   }
+  std::printf("goal http profile beside writes: ours %.0f req/s at 4 threads while 4 others debit and refund, alone %.0f\n",
+              RateOf("BM_ProfileBesideWrites", 4), RateOf("BM_Profile", 4));
   const double money = RateOf("BM_DebitAndRefund", 4);
   std::printf("goal http money writes (FULL sync): ours %.0f req/s at 4 threads, bare endpoint %.0f, share %.2f\n", money,
               bare4, bare4 > 0 ? money / bare4 : 0.0);
@@ -291,6 +298,42 @@ void DebitAndRefund(benchmark::State& state, World& w) {
 }
 
 void BM_DebitAndRefund(benchmark::State& state) { DebitAndRefund(state, TheWorld()); }
+
+// Four threads read the profile while four others of its own debit and refund as fast as they
+// can: what the writes, which run on the I/O threads and take the writer's turn, cost the reads.
+void BM_ProfileBesideWrites(benchmark::State& state) {
+  static std::atomic<bool> stop{false};
+  static std::atomic<std::int64_t> writes{0};
+  static std::vector<std::thread> writers;
+  World& w = TheWorld();
+  if (state.thread_index() == 0) {
+    stop = false;
+    writes = 0;
+    for (int i = 0; i < 4; ++i)
+      writers.emplace_back([&w, i] {
+        Connection c(w.service->BaseUrl());
+        c.SetToken(w.token);
+        const std::string room = "bench-room-" + std::to_string(32 + i);
+        const std::string base = "amount=" + w.fee + "&gameId=" + room + "&note=bench&logType=";
+        while (!stop) {
+          c.Post("/api/v1/players/debit", base + "join");
+          c.Post("/api/v1/players/reverse", base + "refund&adminCommision=0");
+          writes += 2;
+        }
+      });
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const std::int64_t writesBefore = writes;
+  Reads(state, "/api/v1/players/profile", true);
+  if (state.thread_index() == 0) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.counters["writes_per_s"] = static_cast<double>(writes - writesBefore) / seconds;
+    stop = true;
+    for (auto& t : writers) t.join();
+    writers.clear();
+  }
+}
+
 void BM_DebitAndRefundSyncNormal(benchmark::State& state) { DebitAndRefund(state, NormalSyncWorld()); }
 
 BENCHMARK(BM_BareEndpoint)->Threads(1)->Threads(4)->UseRealTime();
@@ -298,6 +341,7 @@ BENCHMARK(BM_Profile)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Tournaments)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_DebitAndRefund)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_DebitAndRefundSyncNormal)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_ProfileBesideWrites)->Threads(4)->UseRealTime();
 
 }  // namespace
 
