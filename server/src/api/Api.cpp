@@ -265,7 +265,14 @@ std::string Api::Authed(Db& d, const Request& r) {
 
 void Api::RenewAfterRead(const Bearer& bearer) {
   if (Now() + def_.settings.tokenTtlDays * kDay - bearer.expiresAt < kHour) return;
-  db_.Write([&](Db& d) { RenewToken(d, bearer.digest, bearer.expiresAt); });
+  // The read stands whatever happens to its renewal: a store that cannot take the write now
+  // (another process holding it past the busy wait) leaves the token as it was, and a later
+  // request renews it.
+  try {
+    db_.Write([&](Db& d) { RenewToken(d, bearer.digest, bearer.expiresAt); });
+  } catch (const std::exception& e) {
+    LogWarn(std::string("token renewal put off: ") + e.what());
+  }
 }
 
 void Api::RenewToken(Db& d, const std::string& digest, Millis expiresAt) {

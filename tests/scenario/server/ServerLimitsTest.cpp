@@ -206,12 +206,28 @@ TEST(ServerLimits, HealthAndLobbyReadsAnswerWhileAnotherWriterHoldsTheStore) {
                            "players/couponlist/bonus", "players/ticket", "players/page", "notifications/player",
                            "players/winnertop", "players/winnerfeed", "players/versionlist", "games/leaderboard"})
     answers.emplace_back(path, s.client().Get(std::string("/api/v1/") + path, p.token));
+  // A token whose renewal is due: the renewal cannot be written now, the read is answered all the same.
+  other.exec("ROLLBACK");
+  other.exec("UPDATE tokens SET expires_at = expires_at - 2 * 86400000");
+  other.exec("BEGIN IMMEDIATE");
+  answers.emplace_back("profile, renewal due", s.client().Get("/api/v1/players/profile", p.token));
   other.exec("ROLLBACK");
   for (const auto& [path, reply] : answers) {
     EXPECT_EQ(reply.status, 200) << path << ": " << reply.body;
     EXPECT_FALSE(reply.j.is_null()) << path;
   }
   EXPECT_EQ(answers.front().second.j.value("status", ""), "ok");
+  // Once the store is free again, the next read renews it.
+  EXPECT_EQ(s.client().Get("/api/v1/players/profile", p.token).status, 200);
+  SQLite::Database check(s.dbFile().string(), SQLite::OPEN_READONLY);
+  EXPECT_EQ(check.execAndGet("SELECT COUNT(*) FROM tokens WHERE expires_at < " +
+                             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::system_clock::now().time_since_epoch())
+                                                .count() +
+                                            86400000LL * 29))
+                .getInt(),
+            0)
+      << "renewed";
 }
 
 TEST(ServerLimits, OnePlayerHoldsNoMoreSeatsThanAllowedOverAllItsConnections) {
