@@ -182,10 +182,7 @@ void AddCashPanel::BackButtonClick() {
     if (menu) menu->BottomMenuButtons("Home");
     return;
   }
-  if (menu)
-    menu->ClosePanel(gameObject());
-  else
-    engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 void AddCashPanel::OpenPaymentMode() {

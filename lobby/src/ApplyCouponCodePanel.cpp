@@ -63,10 +63,7 @@ void ApplyCouponCodePanel::ApplyButtonClick() {
 
 void ApplyCouponCodePanel::BackButtonClick() {
   ButtonClick();
-  if (auto* menu = MainMenuManager::Instance)
-    menu->ClosePanel(gameObject());
-  else
-    engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 }  // namespace lobby

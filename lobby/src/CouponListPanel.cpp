@@ -77,11 +77,7 @@ void CouponListPanel::CopounClick(const std::string& name) {
 
 void CouponListPanel::BackButtonClick() {
   ButtonClick();
-  if (auto* menu = Menu()) {
-    menu->ClosePanel(gameObject());  // leaves the list, refreshes the header
-    return;
-  }
-  engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 }  // namespace lobby

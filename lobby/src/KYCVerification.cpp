@@ -148,10 +148,7 @@ void KYCVerification::OnBackButtonClick() {
     for (const char* what : {"NameInput", "NumberInput"})
       if (auto* f = Part<engine::ui::InputField>(gameObject(), Input(*d, what))) f->SetText("");
   SetText(gameObject(), "errorText", "");
-  if (auto* menu = MainMenuManager::Instance)
-    menu->ClosePanel(gameObject());
-  else
-    engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 void KYCVerification::OnInputValueChanged(const std::string& text) {

@@ -396,6 +396,13 @@ void MainMenuManager::ClosePanel(engine::GameObject* panel) {
   TopBarDataSet();
 }
 
+void CloseLobbyPanel(engine::GameObject* panel) {
+  if (auto* menu = MainMenuManager::Instance)
+    menu->ClosePanel(panel);
+  else
+    engine::Destroy(panel);
+}
+
 void MainMenuManager::OpenNamed(const std::string& name, const std::string& placeholderTitle) {
   if (auto it = def_.panels.openers.find(name); it != def_.panels.openers.end() && it->second) {
     it->second(*this);

@@ -17,11 +17,7 @@ void PagePanel::SetText(const std::string& title, const std::string& text) {
 
 void PagePanel::BackButtonClick() {
   ButtonClick();
-  if (auto* menu = MainMenuManager::Instance) {
-    menu->ClosePanel(gameObject());  // leaves the list, refreshes the header
-    return;
-  }
-  engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 }  // namespace lobby

@@ -45,10 +45,7 @@ void PremiumPanel::VideoButtonClick() {
 }
 
 void PremiumPanel::BackButtonClick() {
-  if (auto* menu = MainMenuManager::Instance)
-    menu->ClosePanel(gameObject());
-  else
-    engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 }  // namespace lobby

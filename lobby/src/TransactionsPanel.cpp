@@ -119,10 +119,7 @@ void TransactionsPanel::RefreshList(int tab) {
 
 void TransactionsPanel::BackButtonClick() {
   ButtonClick();
-  if (auto* menu = MainMenuManager::Instance)
-    menu->ClosePanel(gameObject());
-  else
-    engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 }  // namespace lobby

@@ -19,10 +19,7 @@ void UpiCodePanel::Awake() {
 
 void UpiCodePanel::BackButtonClick() {
   ButtonClick();
-  if (auto* menu = MainMenuManager::Instance)
-    menu->ClosePanel(gameObject());
-  else
-    engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 }  // namespace lobby

@@ -119,10 +119,7 @@ void Withdraw::BackButtonClick() {
 }
 
 void Withdraw::Close() {
-  if (auto* menu = MainMenuManager::Instance)
-    menu->ClosePanel(gameObject());
-  else
-    engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 void Withdraw::requesttype(int type) {

@@ -52,10 +52,7 @@ void WithdrawListPanel::Fill(const nlohmann::json& answer) {
 
 void WithdrawListPanel::BackButtonClick() {
   ButtonClick();
-  if (auto* menu = MainMenuManager::Instance)
-    menu->ClosePanel(gameObject());
-  else
-    engine::Destroy(gameObject());
+  CloseLobbyPanel(gameObject());
 }
 
 }  // namespace lobby

@@ -310,4 +310,8 @@ class MainMenuManager : public engine::Behaviour {
   std::vector<const engine::GameObject*> votedItems_;  // poll items of the column that read "VOTED"
 };
 
+// A lobby panel's close: out of the lobby's list with the header refreshed, or, with no lobby
+// showing, only destroyed.
+void CloseLobbyPanel(engine::GameObject* panel);
+
 }  // namespace lobby
