@@ -5,22 +5,12 @@
 #include "core/PrefKeys.h"
 #include "engine/log/DebugLog.h"
 #include "engine/ui/Dropdown.h"
-#include "lobby/LobbyData.h"
-#include "lobby/MainMenuManager.h"
-#include "lobby/UiBinding.h"
 #include "social/ProfileRules.h"
+#include "LobbyParts.h"
 
 namespace social {
 
-using lobby::ButtonClick;
-using lobby::OnClick;
-using lobby::Part;
-using lobby::SetText;
-
 namespace {
-using lobby::Data;
-using lobby::Menu;
-
 constexpr const char* kFirst = "fields/row_Firstname/firstNameInput";
 constexpr const char* kLast = "fields/row_Lastname/lastNameInput";
 constexpr const char* kEmail = "fields/row_Email/emailInput";

@@ -8,20 +8,11 @@
 #include "core/DataManager.h"
 #include "core/PrefKeys.h"
 #include "engine/log/DebugLog.h"
-#include "lobby/LobbyData.h"
-#include "lobby/MainMenuManager.h"
-#include "lobby/UiBinding.h"
+#include "LobbyParts.h"
 
 namespace social {
 
-using lobby::ButtonClick;
-using lobby::OnClick;
-using lobby::SetActive;
-using lobby::SetText;
-
 namespace {
-using lobby::Data;
-using lobby::Menu;
 constexpr const char* kOtp = "otpScreenObj";
 constexpr const char* kSend = "otpScreenObj/sendBtnObj";
 constexpr const char* kTimer = "otpScreenObj/timerTxt";

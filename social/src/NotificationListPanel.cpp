@@ -3,22 +3,13 @@
 
 #include "core/DataManager.h"
 #include "engine/log/DebugLog.h"
-#include "lobby/LobbyData.h"
-#include "lobby/MainMenuManager.h"
-#include "lobby/UiBinding.h"
 #include "social/NotiBarManage.h"
 #include "social/ProfileRules.h"
+#include "LobbyParts.h"
 
 namespace social {
 
-using lobby::ButtonClick;
-using lobby::OnClick;
-using lobby::SetActive;
-using lobby::SetText;
-
 namespace {
-using lobby::Data;
-using lobby::Menu;
 constexpr const char* kParent = "scrollObj/scrollParent";
 constexpr const char* kRedDot = "header/Top_Notification_ButtonClick/notificationRedDot";
 constexpr float kBarHeight = 150, kMoreHeight = 210, kGap = 12;

@@ -2,26 +2,17 @@
 #include "contract/NumberText.h"
 #include "core/DataManager.h"
 #include "engine/log/DebugLog.h"
-#include "lobby/LobbyData.h"
-#include "lobby/MainMenuManager.h"
-#include "lobby/UiBinding.h"
 #include "social/LeaderBoardListPanel.h"
 #include "social/ProfileRules.h"
 #include "social/RankListPanel.h"
+#include "LobbyParts.h"
 
 #include <algorithm>
 #include <random>
 
 namespace social {
 
-using lobby::ButtonClick;
-using lobby::OnClick;
-using lobby::SetActive;
-using lobby::SetText;
-
 namespace {
-using lobby::Data;
-using lobby::Menu;
 constexpr float kRowStep = 112;
 
 std::string TextMember(const nlohmann::json& o, const char* key) {
