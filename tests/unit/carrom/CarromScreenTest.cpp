@@ -12,15 +12,14 @@
 #include "engine/ui/Text.h"
 #include "carrom/OfflineStriker.h"
 #include "carrom/StrikerMover.h"
+#include "BoardFrames.h"
 #include "engine/runtime/App.h"
 
 using namespace carrom;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30;
-
-struct Screen {
+struct Screen : BoardFrames {
   explicit Screen(int seat = 1, std::string playerId = "me") {
     CarromScreenConfig cfg;
     EXPECT_TRUE(LoadCarromLayout(DefaultCarromLayoutPath(), cfg.layout));
@@ -34,16 +33,6 @@ struct Screen {
     screen = app.FindRoot("Carrom")->GetComponent<CarromScreen>();
   }
 
-  void Run(double seconds) {
-    for (double t = 0; t + 1e-9 < seconds; t += kFrame) {
-      clock.Advance(kFrame);
-      app.Frame();
-    }
-  }
-  void Pointer(engine::PointerPhase phase, Vec2 at) {
-    app.input().Feed({phase, {at.x, at.y}, engine::PointerSpace::World});
-    Run(kFrame);
-  }
   int Sent(const std::string& ev) const {
     int n = 0;
     for (const auto& s : sent) n += s.first == ev;
@@ -66,8 +55,6 @@ struct Screen {
     return obj ? obj->GetComponent<engine::ui::Text>()->text : "<missing>";
   }
 
-  engine::ManualClock clock;
-  engine::App app{clock};
   CarromScreen* screen = nullptr;
   std::vector<std::pair<std::string, nlohmann::ordered_json>> sent;
   std::vector<std::string> log, sounds;

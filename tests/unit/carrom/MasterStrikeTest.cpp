@@ -14,6 +14,7 @@
 #include "carrom/MasterStrikeManager.h"
 #include "carrom/MasterStrikeStrikerAnimator.h"
 #include "carrom/StrikerMover.h"
+#include "BoardFrames.h"
 #include "engine/runtime/App.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/store/SqlitePreferenceStore.h"
@@ -25,7 +26,6 @@ using namespace carrom;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30;
 constexpr std::int64_t kHour = 36000000000;  // ticks
 // Some moment of 2026 in ticks; the manual clock's zero.
 constexpr std::int64_t kTicksAtZero = 639000000000000000;
@@ -45,7 +45,7 @@ const Line kLines[] = {{-0.6f, {-1.839125f, 1.839125f}, 0.6f},
                        {0.6f, {1.839125f, 1.839125f}, 0.6f},
                        {1.1f, {-1.839125f, 1.839125f}, 0.5f}};
 
-struct Challenge {
+struct Challenge : BoardFrames {
   // `prefs`: the store the screen keeps its keys in (a memory one when null).
   explicit Challenge(engine::PreferenceStore* store = nullptr) : prefs(store ? store : &memory) {
     EXPECT_TRUE(LoadCarromLayout(DefaultCarromLayoutPath(), config.layout));
@@ -67,16 +67,6 @@ struct Challenge {
   }
   MasterStrikeManager& M() const { return *MasterStrikeManager::Instance; }
 
-  void Run(double seconds) {
-    for (double t = 0; t + 1e-9 < seconds; t += kFrame) {
-      clock.Advance(kFrame);
-      app.Frame();
-    }
-  }
-  void Pointer(engine::PointerPhase phase, Vec2 at) {
-    app.input().Feed({phase, {at.x, at.y}, engine::PointerSpace::World});
-    Run(kFrame);
-  }
   // Slides the striker to x, pulls back from it against `direction` by `pull` and lets go.
   void Strike(float x, Vec2 direction, float pull = 1.2f) {
     const Vec2 handle = M().strikerMover->HandlePosition();
@@ -126,8 +116,6 @@ struct Challenge {
         ->tint;
   }
 
-  engine::ManualClock clock;
-  engine::App app{clock};
   engine::ui::LayoutLibrary layouts;
   engine::MemoryPreferenceStore memory;
   engine::PreferenceStore* prefs;
