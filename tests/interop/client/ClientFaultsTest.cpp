@@ -6,25 +6,12 @@
 #include <random>
 #include <thread>
 
-#include "NodeServer.h"
-#include "engine/net/socketio/Client.h"
+#include "InteropNames.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using engine::Lifetime;
-using engine::MainQueue;
-using engine::socketio::AckReply;
-using engine::socketio::Client;
-using engine::socketio::EmitResult;
-using engine::socketio::Json;
-using engine::socketio::State;
 using engine::socketio::Status;
-using testing_sio::Def;
-using testing_sio::NodeServer;
-using testing_sio::Probe;
-using testing_sio::PumpFor;
-using testing_sio::PumpUntil;
 
 std::vector<std::string> Options(std::initializer_list<std::string> o) { return o; }
 

@@ -1,23 +1,9 @@
 // Our Socket.IO client against the npm socket.io server: events, acks, rooms, relay, reconnection.
 #include <gtest/gtest.h>
 
-#include "NodeServer.h"
-#include "engine/net/socketio/Client.h"
+#include "InteropNames.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-using engine::MainQueue;
-using engine::socketio::AckReply;
-using engine::socketio::Client;
-using engine::socketio::EmitResult;
-using engine::socketio::Json;
-using engine::socketio::State;
-using testing_sio::Def;
-using testing_sio::NodeServer;
-using testing_sio::Probe;
-using testing_sio::PumpFor;
-using testing_sio::PumpUntil;
 
 Json JoinPayload(const std::string& userId, const std::string& lobby) {
   return Json{{"userId", userId}, {"name", "N" + userId}, {"balance", "10"}, {"lobbyId", lobby},

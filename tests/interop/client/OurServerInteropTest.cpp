@@ -1,22 +1,9 @@
 // Our Socket.IO client against our own real-time server, run as a child process.
 #include <gtest/gtest.h>
 
-#include "NodeServer.h"
-#include "engine/net/socketio/Client.h"
+#include "InteropNames.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-using engine::MainQueue;
-using engine::socketio::AckReply;
-using engine::socketio::Client;
-using engine::socketio::EmitResult;
-using engine::socketio::Json;
-using testing_sio::ChildServer;
-using testing_sio::Def;
-using testing_sio::Probe;
-using testing_sio::PumpFor;
-using testing_sio::PumpUntil;
 
 #if defined(VANTRELO_OUR_SERVER)
 std::unique_ptr<ChildServer> StartOurServer(int port = 0) {
