@@ -145,22 +145,11 @@ TEST_F(WindowTest, DrawsTextsAndImagesAndTapsPressButtons) {
   EXPECT_LT(Distance(button, {33, 181, 115}), 12) << Show(button);
 
   // A tap on the button, through SDL's own events, presses it once.
-  auto push = [](Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.which = 0;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-  };
-  push(SDL_MOUSEBUTTONDOWN, 270, static_cast<int>(960 - (80 + 60) * k));
-  push(SDL_MOUSEBUTTONUP, 270, static_cast<int>(960 - (80 + 60) * k));
+  Tap(270, static_cast<int>(960 - (80 + 60) * k));
   for (int i = 0; i < 3; ++i) app.Frame();
   EXPECT_EQ(clicks, 1);
   // A tap on the header presses nothing.
-  push(SDL_MOUSEBUTTONDOWN, 270, 40);
-  push(SDL_MOUSEBUTTONUP, 270, 40);
+  Tap(270, 40);
   for (int i = 0; i < 3; ++i) app.Frame();
   EXPECT_EQ(clicks, 1);
 }
