@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,5 +146,16 @@ class BotProcess {
   std::string pending_;
   fs::path errFile_;
 };
+
+// Reads both bots until pred holds, for at most `seconds`; once both have ended, pred as it stands.
+inline bool ReadBothUntil(BotProcess& a, BotProcess& b, const std::function<bool()>& pred, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!pred()) {
+    if (Clock::now() > end) return false;
+    const bool more = a.Read(10) | b.Read(10);
+    if (!more && !a.open() && !b.open()) return pred();
+  }
+  return true;
+}
 
 }  // namespace e2e

@@ -125,13 +125,7 @@ class Match : public ::testing::Test {
   }
   // Reads both bots until pred holds, for at most `seconds`.
   bool Until(const std::function<bool()>& pred, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (Clock::now() > end) return false;
-      const bool more = a->Read(10) | b->Read(10);
-      if (!more && !a->open() && !b->open()) return pred();
-    }
-    return true;
+    return e2e::ReadBothUntil(*a, *b, pred, seconds);
   }
   std::string Stories() const { return "=== bot a\n" + a->Story() + "=== bot b\n" + b->Story(); }
   // One match of two bots through a delayed link (defined below).

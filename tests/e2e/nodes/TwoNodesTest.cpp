@@ -130,13 +130,7 @@ class TwoNodes : public ::testing::Test {
   }
   std::string Tail(const std::string& file) const { return "=== " + file + "\n" + e2e::LogTail(dir / file, 40); }
   bool Until(const std::function<bool()>& pred, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (Clock::now() > end) return false;
-      const bool more = a->Read(10) | b->Read(10);
-      if (!more && !a->open() && !b->open()) return pred();
-    }
-    return true;
+    return e2e::ReadBothUntil(*a, *b, pred, seconds);
   }
   static std::string Player(const BotProcess& bot) {
     const auto in = bot.Events("signed_in");
