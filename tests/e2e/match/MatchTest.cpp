@@ -34,6 +34,7 @@
 #include "DelayProxy.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/LedgerChecks.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using e2e::BotProcess;
@@ -53,10 +54,7 @@ constexpr int kWaitSeconds = 4;    // the room's wait before the match
 class Match : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vantrelo-e2e-" + std::to_string(getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testsupport::FreshTestFolder("vantrelo-e2e");
     db = dir / "service.sqlite";
     serviceLog = dir / "service.log";
     // Through a shell that execs it (same pid), so the service's log lands in a file we read.

@@ -19,6 +19,7 @@
 #include "testsupport/LedgerChecks.h"
 #include "testsupport/PostgresServer.h"
 #include "testsupport/RedisServer.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -89,10 +90,7 @@ class TwoNodes : public ::testing::Test {
     if (!pg) GTEST_SKIP() << "two-node run skipped: " << testsupport::PostgresServer::Problem();
     auto* redis = testsupport::RedisServer::Shared();
     if (!redis) GTEST_SKIP() << "two-node run skipped: " << testsupport::RedisServer::Problem();
-    dir = fs::temp_directory_path() / ("vantrelo-nodes-" + std::to_string(getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testsupport::FreshTestFolder("vantrelo-nodes");
     store = pg->NewDatabaseUrl();
     nodeA = StartNode("a", redis->address());
     ASSERT_TRUE(nodeA->running());

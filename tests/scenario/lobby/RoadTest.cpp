@@ -38,6 +38,7 @@
 #include "realtime/TestSocketIO.h"
 #include "server/Service.h"
 #include "testsupport/LobbyClient.h"
+#include "testsupport/TempDir.h"
 
 namespace lobby {
 namespace {
@@ -56,10 +57,7 @@ struct Tournament {
 class Road : public ::testing::Test, protected testsupport::LobbyClient {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vantrelo-road-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testsupport::FreshTestFolder("vantrelo-road");
     server::ServiceDef def;
     def.dbPath = (dir / "service.db").string();
     def.sandbox = true;

@@ -30,6 +30,7 @@
 #include "lobby/MainMenuManager.h"
 #include "server/Service.h"
 #include "testsupport/LobbyClient.h"
+#include "testsupport/TempDir.h"
 
 namespace playertest {
 
@@ -39,10 +40,7 @@ class LobbyFixture : public ::testing::Test, protected testsupport::LobbyClient 
  protected:
   // Starts the service on a fresh file; `prepare` may write rows before it listens.
   void StartService(const std::function<void(SQLite::Database&)>& prepare = {}) {
-    dir = fs::temp_directory_path() / ("vantrelo-player-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testsupport::FreshTestFolder("vantrelo-player");
     server::ServiceDef def;
     def.dbPath = (dir / "service.db").string();
     def.sandbox = true;

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,6 +38,17 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// <temp>/<prefix>-<pid>-<the running test's name>, emptied and made: a folder a failed run's files
+// are easy to find in. The caller removes it when the test ends.
+inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   (prefix + "-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 // The whole content of a file; empty when it cannot be read.
 inline std::string ReadAll(const std::filesystem::path& file) {
