@@ -34,7 +34,7 @@ void MainMenuManager::OpenKYCPanel() {
 void MainMenuManager::GetTrans() {
   auto* dm = core::DataManager::Instance;
   if (dm == nullptr || !dm->hasBackend()) return;
-  dm->backend().Send(core::BackendRequest::Get("/api/v1/transactions/player"), lifetime(),
+  dm->backend().Send(core::BackendRequest::Get(kPlayerTransactionsPath), lifetime(),
                      [this](const core::BackendAnswer& a) {
                        if (a.transportError) return;
                        const auto& data = a.data();

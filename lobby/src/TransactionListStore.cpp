@@ -41,6 +41,11 @@ std::vector<TransactionListStore> ParseTransactionList(const nlohmann::json& dat
   return out;
 }
 
+std::vector<TransactionListStore> ParseTransactionAnswer(const nlohmann::json& answer) {
+  const auto data = answer.find("data");
+  return data != answer.end() ? ParseTransactionList(*data) : std::vector<TransactionListStore>{};
+}
+
 std::optional<std::string> TransactionDateText(const std::string& s) {
   // Exactly yyyy-MM-ddTHH:mm:ss.fffZ.
   if (s.size() != 24 || !Digits(s, 0, 4) || s[4] != '-' || !Digits(s, 5, 2) || s[7] != '-' || !Digits(s, 8, 2) ||

@@ -40,15 +40,13 @@ void TransactionsPanel::OnDestroy() {
 }
 
 void TransactionsPanel::GetTrans() {
-  FetchRows(lifetime(), "/api/v1/transactions/player", [this](const nlohmann::json& answer) { Fill(answer); });
+  FetchRows(lifetime(), kPlayerTransactionsPath, [this](const nlohmann::json& answer) { Fill(answer); });
 }
 
 void TransactionsPanel::Fill(const nlohmann::json& answer) {
   if (!ShowRowsAnswer(gameObject(), answer, "messageTxt", "scrollObj", "No Tickets avaliable")) return;
-  const auto data = answer.find("data");
-  const auto entries = ParseTransactionList(data != answer.end() ? *data : nlohmann::json());
   int position = 0;
-  for (const auto& e : entries) AddRow(e, ++position);
+  for (const auto& e : ParseTransactionAnswer(answer)) AddRow(e, ++position);
   RefreshList(1);
 }
 

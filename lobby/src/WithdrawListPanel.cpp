@@ -26,16 +26,15 @@ void WithdrawListPanel::OnDestroy() {
 }
 
 void WithdrawListPanel::GetTran() {
-  FetchRows(lifetime(), "/api/v1/transactions/player", [this](const nlohmann::json& answer) { Fill(answer); });
+  FetchRows(lifetime(), kPlayerTransactionsPath, [this](const nlohmann::json& answer) { Fill(answer); });
 }
 
 void WithdrawListPanel::Fill(const nlohmann::json& answer) {
   auto* root = gameObject();
   if (!ShowRowsAnswer(root, answer, "messageTxt", "scrollObj", "No Tickets avaliable")) return;
   auto* content = root->Find(kListContent);
-  const auto data = answer.find("data");
   int shown = 0;
-  for (const auto& e : ParseTransactionList(data != answer.end() ? *data : nlohmann::json())) {
+  for (const auto& e : ParseTransactionAnswer(answer)) {
     transactionListStores.push_back(e);
     if (e.logType != "withdraw" || content == nullptr || layouts_ == nullptr) continue;
     auto* row = layouts_->Instantiate("panels/WithdrawRow", content);
