@@ -104,6 +104,7 @@ std::string TranslateSchema(const std::string& ddl) {
   s = ReplaceWord(s, "INTEGER", "BIGINT");
   s = ReplaceWord(s, "REAL", "DOUBLE PRECISION");
   s = ReplaceWord(s, "BLOB", "BYTEA");
+  s = ReplaceWord(s, "WITHOUT ROWID", "");  // PostgreSQL keeps every table apart from its indexes
   return ReplaceWord(s, "TEXT", "TEXT COLLATE \"C\"");
 }
 

@@ -260,6 +260,16 @@ INSERT INTO open_entries (journal_id, room_id, player_id, kind, amount)
   AND NOT EXISTS (SELECT 1 FROM journals f WHERE f.ref_id = e.id AND f.kind IN ('refund', 'refund_bonus'));
 CREATE INDEX seats_player ON seats(player_id);
 )sql",
+    // 10: fewer pages written per movement: the balances as one tree keyed by account (not a table
+    // beside an index of its key), and the postings no longer indexed by account, which only the
+    // balance sums read.
+    R"sql(
+CREATE TABLE balances_by_account (account TEXT PRIMARY KEY, amount INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO balances_by_account (account, amount) SELECT account, amount FROM balances;
+DROP TABLE balances;
+ALTER TABLE balances_by_account RENAME TO balances;
+DROP INDEX postings_account;
+)sql",
 };
 
 }  // namespace
