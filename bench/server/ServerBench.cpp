@@ -234,9 +234,13 @@ void PrintGoals() {
   }
   std::printf("goal http profile beside writes: ours %.0f req/s at 4 threads while 4 others debit and refund, alone %.0f\n",
               RateOf("BM_ProfileBesideWrites", 4), RateOf("BM_Profile", 4));
-  const double money = RateOf("BM_DebitAndRefund", 4);
-  std::printf("goal http money writes (FULL sync): ours %.0f req/s at 4 threads, bare endpoint %.0f, share %.2f\n", money,
-              bare4, bare4 > 0 ? money / bare4 : 0.0);
+  // The money writes' starting point when the goal was set: 1,100 / 1,300 req/s at 1 / 4 threads.
+  const double money1 = RateOf("BM_DebitAndRefund", 1);
+  const double money4 = RateOf("BM_DebitAndRefund", 4);
+  std::printf("goal http money writes (FULL sync): ours %.0f / %.0f req/s at 1 / 4 threads, against 1100 / 1300 at the start"
+              " %.2f / %.2f (goal >= 5), bare endpoint %.0f / %.0f, share %.2f / %.2f\n",
+              money1, money4, money1 / 1100.0, money4 / 1300.0, bare1, bare4, bare1 > 0 ? money1 / bare1 : 0.0,
+              bare4 > 0 ? money4 / bare4 : 0.0);
 }
 
 double CpuMicros(clockid_t clock) {

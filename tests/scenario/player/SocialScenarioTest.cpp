@@ -340,6 +340,15 @@ void Winners(SQLite::Database& db, int players) {
       a.bind(5, "player:" + id + ":winings");
       a.bind(6, paise);
       a.exec();
+      // The balances the service keeps beside the postings move with them.
+      for (const auto& [account, moved] : {std::pair<std::string, std::int64_t>{"room:" + room, -paise},
+                                           std::pair<std::string, std::int64_t>{"player:" + id + ":winings", paise}}) {
+        SQLite::Statement b(db, "INSERT INTO balances (account, amount) VALUES (?, ?)"
+                                " ON CONFLICT(account) DO UPDATE SET amount = balances.amount + excluded.amount");
+        b.bind(1, account);
+        b.bind(2, moved);
+        b.exec();
+      }
     }
   }
 }
