@@ -35,6 +35,7 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/LedgerChecks.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TournamentRows.h"
 
 namespace fs = std::filesystem;
 using e2e::BotProcess;
@@ -67,27 +68,14 @@ class Match : public ::testing::Test {
     SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
     d.setBusyTimeout(5000);
     // ₹10 entry (₹2 of it from the bonus), ₹18 prize, a one-minute match, no computer players.
-    d.exec(
-        "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players, winner,"
-        " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
-        " VALUES ('e2e', 'E2E Carrom', 'Carrom', 1, 1000, 200, 2, 1, '[1800]', " +
-        std::to_string(kMatchSeconds / 60.0) + ", 1, 1, 0, 1, -10, 0, 0)");
+    testsupport::InsertTournament(d, {.id = "e2e", .name = "E2E Carrom", .minutes = kMatchSeconds / 60.0, .sort = -10});
   }
   // One more tournament of the service: ₹10 entry (₹2 of it from the bonus), ₹18 prize, two
   // players, no computer players, ordered before the others by `sort`.
   void AddTournament(const std::string& id, const std::string& name, const std::string& game, int seconds, int sort) {
     SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
     d.setBusyTimeout(5000);
-    SQLite::Statement q(d,
-                        "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players,"
-                        " winner, winner_row, time, complexity, interval_minutes, bot, active, sort, created_at,"
-                        " updated_at) VALUES (?, ?, ?, 1, 1000, 200, 2, 1, '[1800]', ?, 1, 1, 0, 1, ?, 0, 0)");
-    q.bind(1, id);
-    q.bind(2, name);
-    q.bind(3, game);
-    q.bind(4, seconds / 60.0);
-    q.bind(5, sort);
-    q.exec();
+    testsupport::InsertTournament(d, {.id = id, .name = name, .game = game, .minutes = seconds / 60.0, .sort = sort});
   }
   void TearDown() override {
     if (HasFailure() && a && b) std::cerr << Stories();
@@ -386,10 +374,8 @@ TEST_F(Match, AloneWithComputerPlayersTheServicesComputerPlaysTheOtherSeatToARes
     d.setBusyTimeout(5000);
     // ₹10 entry (₹2 from the bonus), ₹18 prize, a two-minute match, computer players, hard; the
     // first card, so the room's short wait is its countdown.
-    d.exec(
-        "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players, winner,"
-        " winner_row, time, complexity, interval_minutes, bot, active, sort, created_at, updated_at)"
-        " VALUES ('e2e-cpu', 'E2E Computer Carrom', 'Carrom', 1, 1000, 200, 2, 1, '[1800]', 2, 3, 1, 1, 1, -20, 0, 0)");
+    testsupport::InsertTournament(
+        d, {.id = "e2e-cpu", .name = "E2E Computer Carrom", .minutes = 2, .complexity = 3, .bot = true, .sort = -20});
   }
   a = std::make_unique<BotProcess>(server->url(), 303, dir / "bot-a.log",
                                    std::vector<std::string>{"--tournament", "E2E Computer Carrom"});

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/TournamentRows.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -74,18 +75,14 @@ struct Service {
   void AddTournament(const std::string& id, const std::string& game, std::int64_t fee, int sort) {
     SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
     d.setBusyTimeout(5000);
-    SQLite::Statement st(d,
-                         "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players,"
-                         " winner, winner_row, time, complexity, interval_minutes, bot, active, sort, created_at,"
-                         " updated_at) VALUES (?, ?, ?, 1, ?, ?, 2, 1, ?, 2, 1, 1, 0, 1, ?, 0, 0)");
-    st.bind(1, id);
-    st.bind(2, "Test " + id);
-    st.bind(3, game);
-    st.bind(4, fee);
-    st.bind(5, static_cast<std::int64_t>(fee / 5));
-    st.bind(6, "[" + std::to_string(fee * 9 / 5) + "]");
-    st.bind(7, sort);
-    st.exec();
+    testsupport::InsertTournament(d, {.id = id,
+                                      .name = "Test " + id,
+                                      .game = game,
+                                      .betPaise = fee,
+                                      .bonusPaise = fee / 5,
+                                      .winnerRow = "[" + std::to_string(fee * 9 / 5) + "]",
+                                      .minutes = 2,
+                                      .sort = sort});
   }
   std::string url() const { return server->url(); }
 };

@@ -39,6 +39,7 @@
 #include "server/Service.h"
 #include "testsupport/LobbyClient.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TournamentRows.h"
 
 namespace lobby {
 namespace {
@@ -84,23 +85,16 @@ class Road : public ::testing::Test, protected testsupport::LobbyClient {
       // zero 4 s after the top of the hour the client's clock is held at.
       db.exec("DELETE FROM tournaments");
       const std::int64_t now = 1767229196000;
-      for (const auto& t : rows) {
-        SQLite::Statement st(db,
-                             "INSERT INTO tournaments (id, name, game_type, mode, bet_amount, bonus_deduction, players,"
-                             " winner, winner_row, time, complexity, interval_minutes, bot, active, sort, created_at,"
-                             " updated_at) VALUES (?, ?, 'Carrom', 1, ?, ?, 2, 1, ?, ?, 1, 1, ?, 1, ?, ?, ?)");
-        st.bind(1, t.id);
-        st.bind(2, std::string("Carrom ") + t.id);
-        st.bind(3, t.betPaise);
-        st.bind(4, t.bonusPaise);
-        st.bind(5, "[" + std::to_string(t.betPaise * 18 / 10) + "]");
-        st.bind(6, t.minutes);
-        st.bind(7, t.bot ? 1 : 0);
-        st.bind(8, t.sort);
-        st.bind(9, now);
-        st.bind(10, now);
-        st.exec();
-      }
+      for (const auto& t : rows)
+        testsupport::InsertTournament(db, {.id = t.id,
+                                           .name = std::string("Carrom ") + t.id,
+                                           .betPaise = t.betPaise,
+                                           .bonusPaise = t.bonusPaise,
+                                           .winnerRow = "[" + std::to_string(t.betPaise * 18 / 10) + "]",
+                                           .minutes = t.minutes,
+                                           .bot = t.bot,
+                                           .sort = t.sort,
+                                           .createdAt = now});
     }
     service->Start();
     url = service->BaseUrl();
