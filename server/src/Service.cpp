@@ -171,6 +171,11 @@ void Service::Stop() {
   for (auto& c : m.httpContexts) c->stop();
   for (auto& t : m.threads) t.join();
   m.threads.clear();
+  // The listener's close may not have run before its context stopped; its pending accept then
+  // holds a socket of an HTTP context, which goes before `io` at the end. Run what is left here,
+  // while those contexts live: the close, and the accept it ends.
+  m.io.restart();
+  m.io.poll();
   m.settleTimer.reset();
 }
 

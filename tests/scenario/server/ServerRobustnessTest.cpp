@@ -215,4 +215,15 @@ TEST_F(Robust, OverlappingDebitsRefundsAndCreditsKeepTheLedgerExact) {
       << "no prize for a room whose fee was refunded";
 }
 
+// A service stopped the moment it has answered, again and again: its listener's last accept is
+// still pending then, holding a socket of a connection thread's context, and stopping must not
+// free that context first (the address checker catches it, in about one run of three on a busy
+// core).
+TEST(RobustStop, AServiceStoppedRightAfterItAnswersShutsDownCleanly) {
+  for (int i = 0; i < 60; ++i) {
+    kit::Running s{/*sandbox=*/true, /*seed=*/false};
+    ASSERT_EQ(s.client().Get("/health").status, 200) << "round " << i;
+  }
+}
+
 }  // namespace
