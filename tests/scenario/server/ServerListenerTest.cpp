@@ -57,6 +57,10 @@ struct IdleRig {
     io.stop();
     for (auto& c : contexts) c->stop();
     for (auto& t : threads) t.join();
+    // As the service does: the listener's close and the accept it ends run while the contexts
+    // that accept's socket belongs to still live.
+    io.restart();
+    io.poll();
   }
 
   asio::io_context io;
