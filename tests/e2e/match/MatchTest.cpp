@@ -114,6 +114,18 @@ class Match : public ::testing::Test {
     return e2e::ReadBothUntil(*a, *b, pred, seconds);
   }
   std::string Stories() const { return "=== bot a\n" + a->Story() + "=== bot b\n" + b->Story(); }
+  // Waits for both bots' results of a board-game match of `seconds`; both bots must end well,
+  // in seats 1 and 2 of one room, with the same two scores.
+  void ExpectBothResultsAgree(int seconds, ordered_json& ra, ordered_json& rb) {
+    Until([&] { return a->Result() != nullptr && b->Result() != nullptr; }, kWaitSeconds + seconds + 90);
+    ASSERT_EQ(a->Wait(20), 0) << Stories();
+    ASSERT_EQ(b->Wait(20), 0) << Stories();
+    ra = *a->Result();
+    rb = *b->Result();
+    EXPECT_EQ(ra["seat"].get<int>() + rb["seat"].get<int>(), 3) << Stories();
+    EXPECT_EQ(ra["room"], rb["room"]);
+    EXPECT_EQ(ra["scores"], rb["scores"]) << Stories();
+  }
   // One match of two bots through a delayed link (defined below).
   void PlayThroughADelayedLink(const std::vector<std::string>& extra);
   std::string ServiceTail() const { return "=== service log tail\n" + e2e::LogTail(serviceLog, 60); }
@@ -471,13 +483,9 @@ TEST_F(Match, TwoFruitBotsEndOnTheSameScoresAgreeOnTheWinnerAndItIsPaidOnce) {
   constexpr int kFruitSeconds = 30;
   AddTournament("e2e-fruit", "E2E Fruit", "Fruit", kFruitSeconds, -20);
   StartBots("--game", "Fruit", "--tournament", "E2E Fruit");
-  Until([&] { return a->Result() != nullptr && b->Result() != nullptr; }, kWaitSeconds + kFruitSeconds + 90);
-  ASSERT_EQ(a->Wait(20), 0) << Stories();
-  ASSERT_EQ(b->Wait(20), 0) << Stories();
-  const ordered_json ra = *a->Result(), rb = *b->Result();
-  EXPECT_EQ(ra["seat"].get<int>() + rb["seat"].get<int>(), 3) << Stories();
-  EXPECT_EQ(ra["room"], rb["room"]);
-  EXPECT_EQ(ra["scores"], rb["scores"]) << Stories();
+  ordered_json ra, rb;
+  ExpectBothResultsAgree(kFruitSeconds, ra, rb);
+  if (HasFatalFailure()) return;
   const int s1 = ra["scores"][0], s2 = ra["scores"][1];
   EXPECT_GT(s1 + s2, 0) << "the bots sliced nothing\n" << Stories();
   const ordered_json& seat1 = ra["seat"] == 1 ? ra : rb;
@@ -539,13 +547,9 @@ void ExpectMoveLines(const std::vector<ordered_json>& moves) {
 TEST_F(Match, TwoSnakeBotsAgreeOnEveryTurnAndTheWinnerIsPaidOnce) {
   AddTournament("e2e-snake", "E2E Snake", "Snake", kSnakeSeconds, -20);
   StartBots("--game", "Snake", "--tournament", "E2E Snake", "--gift", "lemon");
-  Until([&] { return a->Result() != nullptr && b->Result() != nullptr; }, kWaitSeconds + kSnakeSeconds + 90);
-  ASSERT_EQ(a->Wait(20), 0) << Stories();
-  ASSERT_EQ(b->Wait(20), 0) << Stories();
-  const ordered_json ra = *a->Result(), rb = *b->Result();
-  EXPECT_EQ(ra["seat"].get<int>() + rb["seat"].get<int>(), 3) << Stories();
-  EXPECT_EQ(ra["room"], rb["room"]);
-  EXPECT_EQ(ra["scores"], rb["scores"]) << Stories();
+  ordered_json ra, rb;
+  ExpectBothResultsAgree(kSnakeSeconds, ra, rb);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(ra["walkover"], false);
   EXPECT_EQ(rb["walkover"], false);
 
