@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -102,9 +103,16 @@ class Connection {
     return body_;
   }
 
+  // Looks for the answer for a while before it sleeps on the socket, as the service's threads
+  // do: a sleeping load thread would add its own wake-up to every round trip.
   void Receive(const std::string& path) {
     char chunk[16 * 1024];
-    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicros);
+    ssize_t n;
+    while ((n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT)) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) n = ::recv(fd_, chunk, sizeof chunk, 0);
     if (n <= 0) throw std::runtime_error("no answer: " + path);
     in_.append(chunk, static_cast<std::size_t>(n));
   }
@@ -118,6 +126,7 @@ class Connection {
     return std::string_view::npos;
   }
 
+  static constexpr int kSpinMicros = 2000;
   std::string host_;
   std::uint16_t port_ = 0;
   int fd_ = -1;

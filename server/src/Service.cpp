@@ -14,6 +14,7 @@
 #include "RealtimeLink.h"
 #include "api/Api.h"
 #include "core/Log.h"
+#include "core/RunContext.h"
 #include "core/WorkerPool.h"
 #include "db/Database.h"
 #include "http/Listener.h"
@@ -153,7 +154,8 @@ void Service::Start() {
   m.settleTimer.emplace(m.io);
   m.ArmSettle();
   for (int i = 0; i < n; ++i) m.threads.emplace_back([&m] { m.io.run(); });
-  for (auto& c : m.httpContexts) m.threads.emplace_back([c = c.get()] { c->run(); });
+  const std::chrono::microseconds spin(std::max(0, st.spinMicros));
+  for (auto& c : m.httpContexts) m.threads.emplace_back([c = c.get(), spin] { RunSpinning(*c, spin); });
   m.started = true;
 }
 

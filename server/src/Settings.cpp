@@ -69,6 +69,7 @@ Settings LoadSettingsFile(const std::string& path, Settings s) {
       {"maxBodyBytes", size(s.maxBodyBytes)},
       {"maxUploadBytes", size(s.maxUploadBytes)},
       {"threads", integer(s.threads)},
+      {"spinMicros", integer(s.spinMicros)},
       {"realtimeThreads", integer(s.realtimeThreads)},
       {"dbSynchronous", text(s.dbSynchronous)},
       {"slowThreads", integer(s.slowThreads)},

@@ -79,6 +79,11 @@ struct Settings {
   std::size_t maxBodyBytes = 64 * 1024;
   std::size_t maxUploadBytes = 8 * 1024 * 1024;
   int threads = 4;
+  // How long an HTTP thread keeps looking for work after its last before it sleeps. Waking a
+  // sleeping thread costs tens of microseconds on each side of a round trip (more than the
+  // request itself on a virtual machine); a thread that is still looking needs no wake-up. It
+  // spins only after work, so an idle service sleeps. 0: sleep at once.
+  int spinMicros = 200;
   // Threads of the real-time server's own, each running its share of the WebSocket connections
   // (0: they share the HTTP threads above).
   int realtimeThreads = 4;
