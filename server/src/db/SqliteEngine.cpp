@@ -1,8 +1,11 @@
 // The SQLite engine: one file (or memory), one connection, BEGIN IMMEDIATE per request.
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <pthread.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -11,14 +14,71 @@
 
 #include "db/Database.h"
 
+// SQLite's locks, as plain pthread mutexes that try for a while before they sleep. Every read
+// transaction takes the file's shared-memory lock for a few microseconds; with the library's
+// own mutexes, a reader that found it taken slept and paid a wake-up many times longer than the
+// wait (perf: readers on four threads asleep in the read transaction's start).
+struct sqlite3_mutex {
+  pthread_mutex_t lock;
+};
+
 namespace server {
 namespace {
 
-// Unless told otherwise before its first use, SQLite counts every allocation under one
-// process-wide lock, and readers on several threads queue on it. (Too late once something else
-// in the process has used SQLite: then the call is refused and nothing changes.)
+constexpr int kFirstStaticMutex = SQLITE_MUTEX_STATIC_MAIN;
+constexpr int kStaticMutexes = 16;  // the library's static ids, with room to spare
+sqlite3_mutex g_staticMutexes[kStaticMutexes];
+
+int SpinMutexInit() {
+  for (auto& m : g_staticMutexes) pthread_mutex_init(&m.lock, nullptr);
+  return SQLITE_OK;
+}
+int SpinMutexEnd() { return SQLITE_OK; }
+sqlite3_mutex* SpinMutexAlloc(int type) {
+  if (type == SQLITE_MUTEX_FAST || type == SQLITE_MUTEX_RECURSIVE) {
+    // Not sqlite3_malloc: the library allocates its first mutex while it starts, before that works.
+    auto* m = new (std::nothrow) sqlite3_mutex;
+    if (!m) return nullptr;
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    if (type == SQLITE_MUTEX_RECURSIVE) pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&m->lock, &attr);
+    pthread_mutexattr_destroy(&attr);
+    return m;
+  }
+  const int at = type - kFirstStaticMutex;
+  return at >= 0 && at < kStaticMutexes ? &g_staticMutexes[at] : nullptr;
+}
+void SpinMutexFree(sqlite3_mutex* m) {
+  pthread_mutex_destroy(&m->lock);
+  delete m;
+}
+void SpinMutexEnter(sqlite3_mutex* m) {
+  if (pthread_mutex_trylock(&m->lock) == 0) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+  do {
+    for (int i = 0; i < 32; ++i) {
+      if (pthread_mutex_trylock(&m->lock) == 0) return;
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  pthread_mutex_lock(&m->lock);
+}
+int SpinMutexTry(sqlite3_mutex* m) { return pthread_mutex_trylock(&m->lock) == 0 ? SQLITE_OK : SQLITE_BUSY; }
+void SpinMutexLeave(sqlite3_mutex* m) { pthread_mutex_unlock(&m->lock); }
+int SpinMutexHeld(sqlite3_mutex*) { return 1; }  // asked by debug builds of the library only
+int SpinMutexNotheld(sqlite3_mutex*) { return 1; }
+
+// Settings SQLite takes only before its first use (later the calls are refused and nothing
+// changes): the locks above, and no allocation count, which it keeps under one process-wide
+// lock that readers on several threads queue on.
 const std::string& BeforeFirstOpen(const std::string& path) {
-  static const bool once = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+  static const bool once = [] {
+    static const sqlite3_mutex_methods spinning{SpinMutexInit,  SpinMutexEnd,   SpinMutexAlloc,
+                                                SpinMutexFree,  SpinMutexEnter, SpinMutexTry,
+                                                SpinMutexLeave, SpinMutexHeld,  SpinMutexNotheld};
+    const bool mutexes = sqlite3_config(SQLITE_CONFIG_MUTEX, &spinning) == SQLITE_OK;
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK && mutexes;
+  }();
   (void)once;
   return path;
 }
