@@ -349,9 +349,11 @@ void BM_ProfileBesideWrites(benchmark::State& state) {
 
 void BM_DebitAndRefundSyncNormal(benchmark::State& state) { DebitAndRefund(state, NormalSyncWorld()); }
 
-BENCHMARK(BM_BareEndpoint)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(BM_Profile)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(BM_Tournaments)->Threads(1)->Threads(4)->UseRealTime();
+// Reads run 2 s each: their 4-thread to 1-thread ratio is a goal, and at half a second it went
+// from 2.8 to 3.3 between runs.
+BENCHMARK(BM_BareEndpoint)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Profile)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Tournaments)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_DebitAndRefund)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_DebitAndRefundSyncNormal)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_ProfileBesideWrites)->Threads(4)->UseRealTime();
