@@ -66,17 +66,29 @@ void Database::CommitGroup(const std::vector<GroupedWrite*>& group) {
   std::lock_guard lock(mutex_);
   try {
     Transaction tx(*engine_);
+    if (group.size() == 1) {
+      // Alone in its group, a write that fails takes the whole transaction back with it: no
+      // savepoint needed.
+      try {
+        group.front()->run(*engine_);
+      } catch (...) {
+        group.front()->error = std::current_exception();
+        return;  // tx rolls back
+      }
+      tx.Commit();
+      return;
+    }
     for (GroupedWrite* w : group) {
-      engine_->exec("SAVEPOINT grouped_write");
+      engine_->Control(Engine::kSavepoint);
       try {
         w->run(*engine_);
-        engine_->exec("RELEASE SAVEPOINT grouped_write");
+        engine_->Control(Engine::kRelease);
       } catch (...) {
         w->error = std::current_exception();
         // Only this write is undone. Should the engine have lost the whole transaction instead,
         // this throws and the group fails as one: no write of it was committed.
-        engine_->exec("ROLLBACK TO SAVEPOINT grouped_write");
-        engine_->exec("RELEASE SAVEPOINT grouped_write");
+        engine_->Control(Engine::kRollbackTo);
+        engine_->Control(Engine::kRelease);
       }
     }
     tx.Commit();

@@ -46,6 +46,13 @@ class Engine : public Db {
   virtual void BeginRead() { Begin(); }
   // No transaction left open (a reader goes back to the pool only so).
   virtual bool Idle() { return true; }
+
+  // The savepoint each write of a group runs in.
+  static inline const std::string kSavepoint = "SAVEPOINT grouped_write", kRelease = "RELEASE SAVEPOINT grouped_write",
+                                   kRollbackTo = "ROLLBACK TO SAVEPOINT grouped_write";
+  // One statement without arguments or rows that runs again and again (an engine may keep it
+  // prepared).
+  virtual void Control(const std::string& sql) { exec(sql); }
 };
 
 // "postgresql://..." or "postgres://..." names a PostgreSQL database; anything else a SQLite file.

@@ -238,6 +238,7 @@ class SqliteEngine final : public Engine {
     return std::unique_ptr<Engine>(new SqliteEngine(path_, ReaderTag{}));
   }
   void BeginRead() override { Step(kBegin); }
+  void Control(const std::string& sql) override { Step(sql); }
   bool Idle() override { return sqlite3_get_autocommit(db_.getHandle()) != 0; }
   void Migrate(const std::vector<const char*>& migrations) override {
     for (int v = SchemaVersion(); v < static_cast<int>(migrations.size()); ++v) {

@@ -91,6 +91,12 @@ TEST_F(StoreStatements, AFailedStatementRollsBackAndRunsAgainCleanly) {
     server::Exec(d, "INSERT INTO notes (k, v) VALUES (?, ?)", 1, "twice");  // taken key
   }),
                std::runtime_error);
+  // A refusal after a row was written takes that row back just the same.
+  EXPECT_THROW(db_->Write([](Db& d) {
+    server::Exec(d, "INSERT INTO notes (k, v) VALUES (?, ?)", 5, "five");
+    throw server::Refusal("refused after its insert");
+  }),
+               server::Refusal);
   // A reader's statements were prepared before this write: they still see its commit.
   EXPECT_EQ(db_->Read([](Db& d) { return Keys(d); }), (std::vector<long long>{1, 2, 3}));
   db_->Write([](Db& d) { server::Exec(d, "INSERT INTO notes (k, v) VALUES (?, ?)", 4, "four"); });
