@@ -125,6 +125,12 @@ class Routes {
   void AddPrefix(const std::string& method, const std::string& prefix, http::Handler h) {
     router_.AddPrefix(method, prefix, Guard(prefix, std::move(h)));
   }
+  // A handler that checks the bearer itself, first thing in its own write transaction and
+  // before it reads any of the request: the gate's read beside it would be a second check of
+  // the same token, in a read transaction of its own, on every money write.
+  void AddCheckingItsOwnBearer(const std::string& method, const std::string& path, http::Handler h) {
+    router_.Add(method, path, std::move(h));
+  }
 
  private:
   http::Handler Guard(const std::string& path, http::Handler h) {
@@ -165,9 +171,9 @@ void Api::Register(http::Router& plain) {
   router.Add("POST", v1 + "players/refer", bind(&Api::Refer));
   router.Add("GET", v1 + "players/myrefrer", bind(&Api::MyReferrals));
   // Game money.
-  router.Add("POST", v1 + "players/debit", [this](const Request& r) { return Debit(r, false); });
-  router.Add("POST", v1 + "players/debitBonus", [this](const Request& r) { return Debit(r, true); });
-  router.Add("POST", v1 + "players/reverse", bind(&Api::Reverse));
+  router.AddCheckingItsOwnBearer("POST", v1 + "players/debit", [this](const Request& r) { return Debit(r, false); });
+  router.AddCheckingItsOwnBearer("POST", v1 + "players/debitBonus", [this](const Request& r) { return Debit(r, true); });
+  router.AddCheckingItsOwnBearer("POST", v1 + "players/reverse", bind(&Api::Reverse));
   router.Add("POST", v1 + "players/creditBonus", bind(&Api::CreditBonus));
   router.Add("POST", v1 + "players/credit", bind(&Api::Credit));
   router.Add("POST", v1 + "players/saveleaderboard", bind(&Api::SaveLeaderboard));

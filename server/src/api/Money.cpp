@@ -4,6 +4,8 @@
 #include "api/RoomMoney.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 
 #include <contract/Envelope.h>
 
@@ -30,6 +32,28 @@ Movement ReadMovement(const Form& form, bool needsGame) {
   return m;
 }
 
+// A request's movement read before its transaction, or the error reading it gave, told only
+// after the bearer check inside the transaction: the parsing stays out of the writer's turn.
+class MovementRead {
+ public:
+  template <class F>
+  explicit MovementRead(F&& read) {
+    try {
+      movement_.emplace(read());
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+  const Movement& Get() const {
+    if (error_) std::rethrow_exception(error_);
+    return *movement_;
+  }
+
+ private:
+  std::optional<Movement> movement_;
+  std::exception_ptr error_;
+};
+
 // The room and the player's seat in it, with its tournament; refuses when either is missing.
 rooms::RoomView SeatedRoom(Db& d, const std::string& room, const std::string& player, Millis matchStartMs) {
   auto view = rooms::LoadRoom(d, room, matchStartMs);
@@ -40,11 +64,13 @@ rooms::RoomView SeatedRoom(Db& d, const std::string& room, const std::string& pl
 
 }  // namespace
 
+// Debit and Reverse check the bearer before they tell of anything wrong in the form (their
+// route has no gate).
 Response Api::Debit(const Request& r, bool bonus) {
-  const Form form(http::ReadFields(r));
-  const Movement m = ReadMovement(form, true);
+  const MovementRead read([&] { return ReadMovement(Form(http::ReadFields(r)), true); });
   return InTransaction(db_, [&](Db& d) {
     const std::string self = Authed(d, r);
+    const Movement& m = read.Get();
     // The main half of an entry that the bonus covers whole is sent as 0: nothing to book.
     if (m.amount == 0) return Ok(WalletJson(d, self));
     const rooms::RoomView t = SeatedRoom(d, m.gameId, self, MatchStartMs());
@@ -93,11 +119,15 @@ void RefundEntries(Db& d, const std::string& self, const std::string& room, cons
 }  // namespace
 
 Response Api::Reverse(const Request& r) {
-  const Form form(http::ReadFields(r));
-  const Movement m = ReadMovement(form, true);
-  form.Text("adminCommision", 20, false);
+  const MovementRead read([&] {
+    const Form form(http::ReadFields(r));
+    Movement m = ReadMovement(form, true);
+    form.Text("adminCommision", 20, false);
+    return m;
+  });
   return InTransaction(db_, [&](Db& d) {
     const std::string self = Authed(d, r);
+    const Movement& m = read.Get();
     RefundEntries(d, self, m.gameId, m, "entry", "refund", Now(), MatchStartMs());
     return Ok(WalletJson(d, self));
   });

@@ -106,6 +106,9 @@ TEST_F(Robust, EveryAuthorisedPathRefusesAWrongOrMissingToken) {
   for (const std::string& token : {std::string(), std::string(64, 'f'), a.token.substr(1) + "0", std::string("short")}) {
     for (const auto& p : gets) EXPECT_EQ(c.Get("/api/v1/" + p, token).status, 401) << p << " token " << token.size();
     for (const auto& p : posts) EXPECT_EQ(c.PostForm("/api/v1/" + p, fields, token).status, 401) << p << " token " << token.size();
+    // A form the path would refuse tells a caller without a token nothing either.
+    for (const auto& p : posts)
+      EXPECT_EQ(c.PostForm("/api/v1/" + p, {{"amount", "ten"}}, token).status, 401) << p << " bad form, token " << token.size();
   }
   EXPECT_EQ(Written(), before);
   EXPECT_TRUE(StillServing());
