@@ -82,8 +82,10 @@ struct Settings {
   // How long an HTTP thread keeps looking for work after its last before it sleeps. Waking a
   // sleeping thread costs tens of microseconds on each side of a round trip (more than the
   // request itself on a virtual machine); a thread that is still looking needs no wake-up. It
-  // spins only after work, so an idle service sleeps. 0: sleep at once.
-  int spinMicros = 200;
+  // spins only after work, so an idle service sleeps; the price is up to this much CPU after
+  // every burst of work (one connection at 1,000 paced requests a second: 11% of a core, 6% with
+  // 0, 27% with 200, which benchmarked no faster than 50). 0: sleep at once.
+  int spinMicros = 50;
   // Threads of the real-time server's own, each running its share of the WebSocket connections
   // (0: they share the HTTP threads above).
   int realtimeThreads = 4;
