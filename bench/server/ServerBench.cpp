@@ -2,6 +2,7 @@
 // endpoint of the same server that does no work: the ceiling of the HTTP layer.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -250,6 +251,10 @@ void PrintGoals() {
               " %.2f / %.2f (goal >= 5), bare endpoint %.0f / %.0f, share %.2f / %.2f\n",
               money1, money4, money1 / 1100.0, money4 / 1300.0, bare1, bare4, bare1 > 0 ? money1 / bare1 : 0.0,
               bare4 > 0 ? money4 / bare4 : 0.0);
+  const double syncs = RateOf("BM_DiskSync", 1);
+  std::printf("goal http money writes, the disk's floor: one commit's write and sync takes %.0f us here, so one thread"
+              " with a sync per request stays under %.0f req/s (5 times the start: 5500)\n",
+              syncs > 0 ? 1e6 / syncs : 0.0, syncs);
 }
 
 double CpuMicros(clockid_t clock) {
@@ -349,6 +354,36 @@ void BM_ProfileBesideWrites(benchmark::State& state) {
 
 void BM_DebitAndRefundSyncNormal(benchmark::State& state) { DebitAndRefund(state, NormalSyncWorld()); }
 
+// The disk's own floor under a durable write on one thread: what a debit's commit does to the
+// log file (9 frames of a page and its header, counted with strace), as overwrites in a 4 MiB
+// file that wraps round as the log does, each followed by its sync.
+void BM_DiskSync(benchmark::State& state) {
+  constexpr std::size_t kFrame = 4096 + 24, kFrames = 9, kFileBytes = 4 << 20;
+  const auto path = std::filesystem::temp_directory_path() / ("vantrelo-bench-sync-" + std::to_string(::getpid()));
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) {
+    state.SkipWithError("cannot open a file beside the database");
+    return;
+  }
+  const std::string commit(kFrame * kFrames, 'x');
+  for (std::size_t at = 0; at + commit.size() <= kFileBytes; at += commit.size())
+    if (::pwrite(fd, commit.data(), commit.size(), static_cast<off_t>(at)) < 0) break;
+  ::fsync(fd);
+  std::size_t at = 0;
+  for (auto _ : state) {
+    if (at + commit.size() > kFileBytes) at = 0;
+    if (::pwrite(fd, commit.data(), commit.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(commit.size()) ||
+        ::fdatasync(fd) != 0) {
+      state.SkipWithError("write or sync failed");
+      break;
+    }
+    at += commit.size();
+  }
+  ::close(fd);
+  std::filesystem::remove(path);
+  Rate(state, 1);
+}
+
 // Reads run 2 s each: their 4-thread to 1-thread ratio is a goal, and at half a second it went
 // from 2.8 to 3.3 between runs.
 BENCHMARK(BM_BareEndpoint)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
@@ -357,6 +392,7 @@ BENCHMARK(BM_Tournaments)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_DebitAndRefund)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_DebitAndRefundSyncNormal)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_ProfileBesideWrites)->Threads(4)->UseRealTime();
+BENCHMARK(BM_DiskSync)->UseRealTime();
 
 }  // namespace
 
