@@ -22,21 +22,47 @@ constexpr std::size_t kIdleReaders = 16;
 
 std::unique_ptr<Engine> Database::TakeReader() {
   {
-    std::lock_guard lock(readersMutex_);
+    std::unique_lock lock(readersMutex_);
+    readsMayGo_.wait(lock, [this] { return !holdReads_; });
+    ++reading_;
     if (!readers_.empty()) {
       auto reader = std::move(readers_.back());
       readers_.pop_back();
       return reader;
     }
   }
-  return engine_->OpenReader();
+  try {
+    return engine_->OpenReader();
+  } catch (...) {
+    GiveBack(nullptr);
+    throw;
+  }
 }
 
 void Database::GiveBack(std::unique_ptr<Engine> reader) {
   // One left inside a transaction (its rollback failed) is closed, not reused.
-  if (!reader || !reader->Idle()) return;
+  if (reader && !reader->Idle()) reader.reset();
   std::lock_guard lock(readersMutex_);
-  if (readers_.size() < kIdleReaders) readers_.push_back(std::move(reader));
+  if (reader && readers_.size() < kIdleReaders) readers_.push_back(std::move(reader));
+  if (--reading_ == 0 && holdReads_) readsEnded_.notify_all();
+}
+
+namespace {
+// How long new reads wait for those under way to end before the log is left for a later try: a
+// read is a few hundred microseconds, and one that waits for the writer (none does) would
+// otherwise hold both up.
+constexpr std::chrono::milliseconds kReadsEndWithin{50};
+}  // namespace
+
+void Database::RestartLogBetweenReads() {
+  {
+    std::unique_lock lock(readersMutex_);
+    holdReads_ = true;
+    if (readsEnded_.wait_for(lock, kReadsEndWithin, [this] { return reading_ == 0; })) engine_->RestartLog();
+    else engine_->PutOffLogRestart();
+    holdReads_ = false;
+  }
+  readsMayGo_.notify_all();
 }
 
 void Database::RunGrouped(GroupedWrite& job) {
@@ -55,8 +81,13 @@ void Database::RunGrouped(GroupedWrite& job) {
     lock.unlock();
     CommitGroup(group);
     lock.lock();
-    leading_ = false;
     for (GroupedWrite* w : group) w->done = true;
+    groupDone_.notify_all();
+    // The group is answered; the next one waits while the log, if it must, starts again.
+    lock.unlock();
+    LookAfterLog();
+    lock.lock();
+    leading_ = false;
     groupDone_.notify_all();
   }
   if (job.error) std::rethrow_exception(job.error);
@@ -97,6 +128,11 @@ void Database::CommitGroup(const std::vector<GroupedWrite*>& group) {
     for (GroupedWrite* w : group)
       if (!w->error) w->error = failed;
   }
+}
+
+void Database::LookAfterLog() {
+  std::lock_guard lock(mutex_);
+  if (engine_->LogWantsRestart()) RestartLogBetweenReads();
 }
 
 int Database::SchemaVersion() {

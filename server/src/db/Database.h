@@ -3,6 +3,7 @@
 // connections of their own beside the writer.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -46,6 +47,15 @@ class Engine : public Db {
   virtual void BeginRead() { Begin(); }
   // No transaction left open (a reader goes back to the pool only so).
   virtual bool Idle() { return true; }
+
+  // A write-ahead log starts again from its beginning only at a moment when no reader is in it.
+  // Reads that overlap without a pause (a busy service) leave no such moment, and the log grew
+  // without end. True once it is long enough to be started again while no reader is in it
+  // (after a commit, on the writer); RestartLog copies it into the file and starts it afresh.
+  virtual bool LogWantsRestart() { return false; }
+  virtual void RestartLog() {}
+  // Reads did not end in time: the next try comes after as many frames again.
+  virtual void PutOffLogRestart() {}
 
   // The savepoint each write of a group runs in.
   static inline const std::string kSavepoint = "SAVEPOINT grouped_write", kRelease = "RELEASE SAVEPOINT grouped_write",
@@ -150,6 +160,7 @@ class Database {
   };
   void RunGrouped(GroupedWrite& job);
   void CommitGroup(const std::vector<GroupedWrite*>& group);
+  void LookAfterLog();
 
   std::unique_ptr<Engine> TakeReader();
   void GiveBack(std::unique_ptr<Engine> reader);
@@ -160,8 +171,15 @@ class Database {
   std::condition_variable groupDone_;
   std::vector<GroupedWrite*> pending_;  // writes waiting for the next group
   bool leading_ = false;                // a caller is running a group now
+  // Called by the group's leader with the writer held: new reads wait while the ones under way
+  // end (for a bounded time), then the log starts again.
+  void RestartLogBetweenReads();
+
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<Engine>> readers_;  // idle ones
+  std::size_t reading_ = 0;     // reads under way
+  bool holdReads_ = false;      // new reads wait: the log is being started again
+  std::condition_variable readsEnded_, readsMayGo_;
 };
 
 // The schema's migrations, in order, in the SQLite dialect (the PostgreSQL engine translates).

@@ -204,14 +204,37 @@ class SqliteEngine final : public Engine {
   SqliteEngine(const std::string& path, const std::string& synchronous)
       : path_(BeforeFirstOpen(path)), db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
     if (synchronous != "FULL" && synchronous != "NORMAL") throw std::invalid_argument("synchronous must be FULL or NORMAL");
-    db_.setBusyTimeout(5000);
+    db_.setBusyTimeout(kBusyMillis);
     db_.exec("PRAGMA foreign_keys = ON");
     if (path != ":memory:") {
       db_.exec("PRAGMA journal_mode = WAL");
       // Money: every acknowledged movement must be on the disk, power cut or not.
       db_.exec("PRAGMA synchronous = " + synchronous);
+      sqlite3_wal_hook(db_.getHandle(), &SqliteEngine::AfterCommit, this);
     }
   }
+
+  // The library's own checkpoint after a commit (it copies what no reader still needs and waits
+  // for nobody), and the log's length kept for LogWantsRestart.
+  static constexpr int kCheckpointFrames = 1000, kRestartFrames = 4000;
+  static int AfterCommit(void* self, sqlite3* db, const char* name, int frames) {
+    static_cast<SqliteEngine*>(self)->logFrames_ = frames;
+    if (frames >= kCheckpointFrames) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // The commit stands whatever the checkpoint gave.
+    return SQLITE_OK;
+  }
+  bool LogWantsRestart() override { return logFrames_ >= restartAt_; }
+  void RestartLog() override {
+    // No reader of ours is in the log now; one of another process would make this wait, so it
+    // does not wait at all, and the next try comes after as many frames again.
+    sqlite3* db = db_.getHandle();
+    sqlite3_busy_timeout(db, 0);
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    sqlite3_busy_timeout(db, kBusyMillis);
+    if (rc == SQLITE_OK) restartAt_ = kRestartFrames;
+    else PutOffLogRestart();
+  }
+  void PutOffLogRestart() override { restartAt_ = logFrames_ + kRestartFrames; }
 
   std::unique_ptr<Cursor> Run(const std::string& sql, const std::vector<Arg>& args) override {
     return std::make_unique<SqliteCursor>(statements_, db_.getHandle(), sql, args);
@@ -266,7 +289,10 @@ class SqliteEngine final : public Engine {
   static inline const std::string kBegin = "BEGIN", kBeginImmediate = "BEGIN IMMEDIATE", kCommit = "COMMIT",
                                    kRollback = "ROLLBACK";
 
+  static constexpr int kBusyMillis = 5000;
   const std::string path_;
+  int logFrames_ = 0;  // in the log after the last commit
+  int restartAt_ = kRestartFrames;
   SQLite::Database db_;
   StatementCache statements_{db_.getHandle()};  // finalized before the connection closes
 };

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -237,6 +239,55 @@ TEST_F(GroupedWrites, AKilledWriterLosesNoAnsweredWrite) {
     p.executeStep();
     EXPECT_EQ(p.getColumn(0).getInt64(), 100000 - p.getColumn(1).getInt64());
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Readers on four threads, each starting its next read as soon as the last ends and each read
+// taking a while (as a profile read does with its pages to fetch again after every commit),
+// beside a writer that keeps committing: some reader is in the log at every moment, yet the log
+// must start again from its beginning now and then instead of growing with every commit.
+TEST(StoreLog, ReadsWithoutAPauseBesideWritesKeepTheLogBounded) {
+  testsupport::TempDir dir("vantrelo-log");
+  const std::string file = (dir.path() / "busy.db").string();
+  Database db(file, "NORMAL");  // the log's life is the same at either sync level; this one is quicker
+  db.Write([](Db& d) { d.exec("CREATE TABLE pages (id INTEGER PRIMARY KEY, data BLOB NOT NULL)"); });
+  std::atomic<bool> stop{false};
+  std::atomic<long long> reads{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      while (!stop) {
+        db.Read([](Db& d) {
+          server::Query(d, "SELECT MAX(id) FROM pages").executeStep();
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        });
+        ++reads;
+      }
+    });
+  // About one log page per commit: some 50 MB of log in all.
+  const std::string page(3000, 'p');
+  constexpr int kWrites = 12000;
+  for (int i = 0; i < kWrites; ++i) {
+    db.Write([&](Db& d) {
+      server::Statement st(d, "INSERT INTO pages (data) VALUES (?)");
+      st.bind(1, page.data(), static_cast<int>(page.size()));
+      st.exec();
+    });
+  }
+  stop = true;
+  for (auto& r : readers) r.join();
+  EXPECT_GT(reads.load(), 0);
+  const auto logBytes = std::filesystem::file_size(file + "-wal");
+  EXPECT_LT(logBytes, 32u * 1024 * 1024) << "the log grew with the writes: " << logBytes << " bytes";
+  EXPECT_EQ(db.Read([](Db& d) {
+    auto st = server::Query(d, "SELECT COUNT(*) FROM pages");
+    st.executeStep();
+    return st.getColumn(0).getInt64();
+  }),
+            kWrites);
 }
 
 }  // namespace
