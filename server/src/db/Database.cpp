@@ -93,10 +93,24 @@ void Database::RunGrouped(GroupedWrite& job) {
   if (job.error) std::rethrow_exception(job.error);
 }
 
-void Database::CommitGroup(const std::vector<GroupedWrite*>& group) {
+namespace {
+// Writes one commit takes at most, those that joined while it ran among them.
+constexpr std::size_t kMaxGroup = 64;
+}  // namespace
+
+bool Database::JoinPending(std::vector<GroupedWrite*>& group) {
+  std::lock_guard lock(groupMutex_);
+  if (pending_.empty()) return false;
+  group.insert(group.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  return true;
+}
+
+void Database::CommitGroup(std::vector<GroupedWrite*>& group) {
   std::lock_guard lock(mutex_);
   try {
     Transaction tx(*engine_);
+    std::size_t next = 0;
     if (group.size() == 1) {
       // Alone in its group, a write that fails takes the whole transaction back with it: no
       // savepoint needed.
@@ -106,22 +120,26 @@ void Database::CommitGroup(const std::vector<GroupedWrite*>& group) {
         group.front()->error = std::current_exception();
         return;  // tx rolls back
       }
-      tx.Commit();
-      return;
+      next = 1;
     }
-    for (GroupedWrite* w : group) {
-      engine_->Control(Engine::kSavepoint);
-      try {
-        w->run(*engine_);
-        engine_->Control(Engine::kRelease);
-      } catch (...) {
-        w->error = std::current_exception();
-        // Only this write is undone. Should the engine have lost the whole transaction instead,
-        // this throws and the group fails as one: no write of it was committed.
-        engine_->Control(Engine::kRollbackTo);
-        engine_->Control(Engine::kRelease);
+    // Writes that came while these ran join them before the commit, so one sync serves all that
+    // are ready; none waits for another to come.
+    do {
+      for (; next < group.size(); ++next) {
+        GroupedWrite* w = group[next];
+        engine_->Control(Engine::kSavepoint);
+        try {
+          w->run(*engine_);
+          engine_->Control(Engine::kRelease);
+        } catch (...) {
+          w->error = std::current_exception();
+          // Only this write is undone. Should the engine have lost the whole transaction instead,
+          // this throws and the group fails as one: no write of it was committed.
+          engine_->Control(Engine::kRollbackTo);
+          engine_->Control(Engine::kRelease);
+        }
       }
-    }
+    } while (group.size() < kMaxGroup && JoinPending(group));
     tx.Commit();
   } catch (...) {
     const std::exception_ptr failed = std::current_exception();
@@ -133,6 +151,11 @@ void Database::CommitGroup(const std::vector<GroupedWrite*>& group) {
 void Database::LookAfterLog() {
   std::lock_guard lock(mutex_);
   if (engine_->LogWantsRestart()) RestartLogBetweenReads();
+}
+
+std::size_t Database::WaitingWrites() {
+  std::lock_guard lock(groupMutex_);
+  return pending_.size();
 }
 
 int Database::SchemaVersion() {

@@ -109,6 +109,8 @@ class Database {
   }
 
   int SchemaVersion();
+  // Writes waiting for a group to take them (for tests and monitoring).
+  std::size_t WaitingWrites();
   // "sqlite" or "postgresql".
   const char* engine() const { return engine_->engine(); }
 
@@ -159,7 +161,9 @@ class Database {
     bool done = false;
   };
   void RunGrouped(GroupedWrite& job);
-  void CommitGroup(const std::vector<GroupedWrite*>& group);
+  // Runs the group and commits it; writes that wait by then join it (appended to `group`).
+  void CommitGroup(std::vector<GroupedWrite*>& group);
+  bool JoinPending(std::vector<GroupedWrite*>& group);
   void LookAfterLog();
 
   std::unique_ptr<Engine> TakeReader();

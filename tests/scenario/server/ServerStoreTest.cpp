@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "db/Database.h"
 #include "testsupport/TempDir.h"
 
@@ -181,6 +183,58 @@ TEST_F(GroupedWrites, ConcurrentWritesWithRefusalsAmongThemLeaveExactBalancesAnd
   EXPECT_EQ(rows, done.load());
   EXPECT_EQ(sum, done.load());
   EXPECT_EQ(balance, 100000 - done.load());
+}
+
+// Writes that come while a group runs join it before its commit: one commit (one sync) for all,
+// and a refusal among them still undoes only itself, even after a first write that ran alone.
+TEST_F(GroupedWrites, WritesThatComeWhileAGroupRunsShareItsCommit) {
+  const std::string file = (dir_.path() / "joined.db").string();
+  Database db(file);
+  MakeTables(db);
+  // Another connection: what it sees is what has been committed.
+  sqlite3* watcher = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &watcher, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto committed = [&](const char* id) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(watcher, "SELECT 1 FROM moves WHERE id = ?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, id, -1, SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+  };
+  std::atomic<bool> firstRunning{false};
+  std::thread first([&] {
+    db.Write([&](Db& d) {
+      server::Exec(d, "INSERT INTO moves (id, amount) VALUES ('first', 1)");
+      firstRunning = true;
+      // Held until the two others wait for a group (bounded, so a fault fails instead of hanging).
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (db.WaitingWrites() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+  });
+  while (!firstRunning) std::this_thread::yield();
+  std::thread refused([&] { EXPECT_FALSE(Move(db, "refused", true)); });
+  bool firstCommittedBeforeSecond = true;
+  std::thread second([&] {
+    db.Write([&](Db& d) {
+      firstCommittedBeforeSecond = committed("first");
+      server::Exec(d, "INSERT INTO moves (id, amount) VALUES ('second', 1)");
+    });
+  });
+  first.join();
+  refused.join();
+  second.join();
+  EXPECT_FALSE(firstCommittedBeforeSecond) << "the writes that waited had a commit of their own";
+  EXPECT_TRUE(committed("first"));
+  EXPECT_TRUE(committed("second"));
+  EXPECT_FALSE(committed("refused"));
+  EXPECT_EQ(db.Read([](Db& d) {
+    auto st = server::Query(d, "SELECT balance FROM purse WHERE id = 1");
+    st.executeStep();
+    return st.getColumn(0).getInt64();
+  }),
+            100000) << "the refused write's debit is undone";
+  sqlite3_close(watcher);
 }
 
 // A process writing from several threads is killed with SIGKILL mid-load: every write it had
