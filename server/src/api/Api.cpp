@@ -2,6 +2,7 @@
 #include "api/Api.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <contract/Envelope.h>
 #include <contract/Paths.h>
@@ -125,9 +126,9 @@ class Routes {
   void AddPrefix(const std::string& method, const std::string& prefix, http::Handler h) {
     router_.AddPrefix(method, prefix, Guard(prefix, std::move(h)));
   }
-  // A handler that checks the bearer itself, first thing in its own write transaction and
-  // before it reads any of the request: the gate's read beside it would be a second check of
-  // the same token, in a read transaction of its own, on every money write.
+  // A handler that checks the bearer itself, first thing in its own transaction (a money
+  // write's, or the read of a signed-in page) and before it reads any of the request: the gate's
+  // read beside it would be a second check of the same token, in a read transaction of its own.
   void AddCheckingItsOwnBearer(const std::string& method, const std::string& path, http::Handler h) {
     router_.Add(method, path, std::move(h));
   }
@@ -164,7 +165,7 @@ void Api::Register(http::Router& plain) {
   plain.MarkSlow("POST", v1 + "players/pin");
   plain.MarkSlow("POST", v1 + "players/checkpin");
   // Profile, KYC and referrals.
-  router.Add("GET", v1 + "players/profile", bind(&Api::GetProfile));
+  router.AddCheckingItsOwnBearer("GET", v1 + "players/profile", bind(&Api::GetProfile));
   router.Add("POST", v1 + "players/profile", bind(&Api::SaveProfile));
   router.Add("POST", v1 + "players/profile/pan", bind(&Api::SubmitPan));
   router.Add("POST", v1 + "players/profile/aadhaar", bind(&Api::SubmitAadhaar));
@@ -191,11 +192,11 @@ void Api::Register(http::Router& plain) {
   router.Add("POST", v1 + "players/wallet", bind(&Api::SaveWallet));
   router.Add("POST", v1 + "players/withdraw/request", bind(&Api::Withdraw));
   // Lobby content.
-  router.Add("GET", v1 + "players/tournaments", bind(&Api::Tournaments));
-  router.Add("GET", v1 + "players/banners", bind(&Api::Banners));
-  router.Add("GET", v1 + "players/pollList", bind(&Api::PollList));
+  router.AddCheckingItsOwnBearer("GET", v1 + "players/tournaments", bind(&Api::Tournaments));
+  router.AddCheckingItsOwnBearer("GET", v1 + "players/banners", bind(&Api::Banners));
+  router.AddCheckingItsOwnBearer("GET", v1 + "players/pollList", bind(&Api::PollList));
   router.Add("POST", v1 + "players/poll", bind(&Api::Vote));
-  router.Add("GET", v1 + "players/couponlist/bonus", bind(&Api::Coupons));
+  router.AddCheckingItsOwnBearer("GET", v1 + "players/couponlist/bonus", bind(&Api::Coupons));
   router.Add("POST", v1 + "players/ticket/add", bind(&Api::AddTicket));
   router.Add("GET", v1 + "players/ticket/", bind(&Api::Tickets));
   router.Add("GET", v1 + "players/ticket", bind(&Api::Tickets));
@@ -419,7 +420,12 @@ json Api::ProfileJson(Db& d, const std::string& playerId) {
     q.executeStep();
     return q.getColumn(0).getInt64();
   };
-  p["wonCount"] = count("SELECT COUNT(*) FROM journals WHERE player_id = ? AND kind = 'winnings'");
+  // SQLite, without statistics, takes the index of all the player's journals and reads every one
+  // of them (tens of thousands for a busy player, fetched again after each write); the partial
+  // index of wins answers from its own entries.
+  p["wonCount"] = count(std::string_view(d.engine()) == "sqlite"
+                            ? "SELECT COUNT(*) FROM journals INDEXED BY journals_win_once WHERE player_id = ? AND kind = 'winnings'"
+                            : "SELECT COUNT(*) FROM journals WHERE player_id = ? AND kind = 'winnings'");
   p["joinCount"] = count("SELECT COUNT(*) FROM seats WHERE player_id = ?");
   // The referral figures in one pass over the player's referrals.
   auto refs = Query(d,

@@ -344,6 +344,7 @@ TEST_F(Fixture, WinnerIsPaidOnceWhenTheLosersOwnReportAgrees) {
   EXPECT_EQ(won.data()["winings"], 0);
   ASSERT_TRUE(Report(a, room, "win", b).success());
   EXPECT_EQ(Winnings(a), 0) << "its own word is not enough";
+  EXPECT_EQ(c.Get("/api/v1/players/profile", a.token).data()["wonCount"], 0) << "nothing won yet";
   EXPECT_FALSE(Win(a, "18", room).success()) << "one claim per player and room";
   // The loser's phone names the same winner: paid.
   ASSERT_TRUE(Report(b, room, "loss", a).success());
@@ -353,6 +354,9 @@ TEST_F(Fixture, WinnerIsPaidOnceWhenTheLosersOwnReportAgrees) {
   EXPECT_FALSE(Refund(b, "10", room).success()) << "no refund after the match";
   ASSERT_TRUE(Report(b, room, "win", a).success()) << "a second report is kept as a row";
   EXPECT_EQ(Winnings(a), 18);
+  // The profile counts the match won once, and none for the loser.
+  EXPECT_EQ(c.Get("/api/v1/players/profile", a.token).data()["wonCount"], 1);
+  EXPECT_EQ(c.Get("/api/v1/players/profile", b.token).data()["wonCount"], 0);
   EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT SUM(amount) FROM postings WHERE account = 'house:commission'"), 200);
   EXPECT_EQ(kit::QueryInt(s.dbFile(), "SELECT COALESCE(SUM(amount), 0) FROM postings WHERE account = 'room:room-win'"), 0);
   EXPECT_EQ(c.PostForm("/api/v1/players/gamestatus", {{"gameId", room}}, a.token).data()["status"], "paid");
