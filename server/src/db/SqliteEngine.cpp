@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "db/Database.h"
+#include "db/GatheredLog.h"
 
 // SQLite's locks, as plain pthread mutexes that try for a while before they sleep. Every read
 // transaction takes the file's shared-memory lock for a few microseconds; with the library's
@@ -202,7 +203,10 @@ class SqliteCursor final : public Cursor {
 class SqliteEngine final : public Engine {
  public:
   SqliteEngine(const std::string& path, const std::string& synchronous)
-      : path_(BeforeFirstOpen(path)), db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
+      : path_(BeforeFirstOpen(path)),
+        // A writer that syncs at every commit may gather its log's writes (db/GatheredLog.h).
+        db_(path.c_str(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX, 0,
+            synchronous == "FULL" ? GatheredLogVfs() : nullptr) {
     if (synchronous != "FULL" && synchronous != "NORMAL") throw std::invalid_argument("synchronous must be FULL or NORMAL");
     db_.setBusyTimeout(kBusyMillis);
     db_.exec("PRAGMA foreign_keys = ON");

@@ -345,3 +345,124 @@ TEST(StoreLog, ReadsWithoutAPauseBesideWritesKeepTheLogBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writer's log is written in one piece per commit and synced on a thread of its own: what
+// it wrote must read back exactly, on the writer within its own transaction, on the readers
+// after the commit, and from the file by a plain connection afterwards.
+std::string Row(int k, std::size_t size) {
+  std::string v(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) v[i] = static_cast<char>('a' + (k * 7 + static_cast<int>(i)) % 26);
+  return v;
+}
+
+// A transaction far past the writer's page cache (its pages go to the log before the commit,
+// and come back from there), rewriting its own first rows, then many one-row commits each read
+// at once by a reader.
+TEST(GatheredLog, ABigTransactionAndManySmallOnesReadBackExactlyEverywhere) {
+  testsupport::TempDir dir{"vantrelo-gathered"};
+  const std::string file = (dir.path() / "log.db").string();
+  constexpr int kBig = 3000, kSmall = 300;
+  constexpr std::size_t kSize = 3000;  // some 9 MB in the one transaction: beyond any one piece
+  {
+    Database db(file);
+    db.Write([](Db& d) { d.exec("CREATE TABLE rows (k INTEGER PRIMARY KEY, v BLOB NOT NULL)"); });
+    db.Write([&](Db& d) {
+      d.exec("PRAGMA cache_size = 20");
+      for (int k = 0; k < kBig; ++k) {
+        const std::string v = Row(k, kSize);
+        server::Statement st(d, "INSERT INTO rows (k, v) VALUES (?, ?)");
+        st.bind(1, static_cast<long long>(k));
+        st.bind(2, v.data(), static_cast<int>(v.size()));
+        st.exec();
+      }
+      for (int k = 0; k < 100; ++k) {
+        const std::string v = Row(k + 1, kSize);
+        server::Statement st(d, "UPDATE rows SET v = ? WHERE k = ?");
+        st.bind(1, v.data(), static_cast<int>(v.size()));
+        st.bind(2, static_cast<long long>(k));
+        st.exec();
+      }
+      auto st = server::Query(d, "SELECT k, v FROM rows ORDER BY k");
+      int seen = 0;
+      while (st.executeStep()) {
+        const int k = static_cast<int>(st.getColumn(0).getInt64());
+        ASSERT_EQ(st.getColumn(1).getString(), Row(k < 100 ? k + 1 : k, kSize)) << "row " << k << " inside its transaction";
+        ++seen;
+      }
+      EXPECT_EQ(seen, kBig);
+    });
+    for (int k = kBig; k < kBig + kSmall; ++k) {
+      db.Write([&](Db& d) {
+        const std::string v = Row(k, 500);
+        server::Statement st(d, "INSERT INTO rows (k, v) VALUES (?, ?)");
+        st.bind(1, static_cast<long long>(k));
+        st.bind(2, v.data(), static_cast<int>(v.size()));
+        st.exec();
+      });
+      const std::string read = db.Read([&](Db& d) {
+        auto st = server::Query(d, "SELECT v FROM rows WHERE k = ?", static_cast<long long>(k));
+        return st.executeStep() ? st.getColumn(0).getString() : std::string();
+      });
+      ASSERT_EQ(read, Row(k, 500)) << "row " << k << " on a reader after its commit";
+    }
+  }
+  sqlite3* plain = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(plain, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+  sqlite3_finalize(st);
+  ASSERT_EQ(sqlite3_prepare_v2(plain, "SELECT k, v FROM rows ORDER BY k", -1, &st, nullptr), SQLITE_OK);
+  int rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const int k = sqlite3_column_int(st, 0);
+    const std::string v(static_cast<const char*>(sqlite3_column_blob(st, 1)), static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+    EXPECT_EQ(v, k < kBig ? Row(k < 100 ? k + 1 : k, kSize) : Row(k, 500)) << "row " << k << " from the file";
+    ++rows;
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(plain);
+  EXPECT_EQ(rows, kBig + kSmall);
+}
+
+// Two stores in one process write at once, in bursts with pauses long enough for their sync
+// threads to fall asleep between them; every write is there afterwards, and each store closes
+// with its sync thread asleep (a close that never returned would hang here).
+TEST(GatheredLog, StoresWhoseSyncThreadsSleepBetweenBurstsKeepEveryWrite) {
+  testsupport::TempDir dir{"vantrelo-gathered"};
+  const std::vector<std::string> files{(dir.path() / "a.db").string(), (dir.path() / "b.db").string()};
+  constexpr int kBursts = 5, kPerBurst = 20;
+  {
+    std::vector<std::unique_ptr<Database>> dbs;
+    for (const auto& f : files) {
+      dbs.push_back(std::make_unique<Database>(f));
+      dbs.back()->Write([](Db& d) { d.exec("CREATE TABLE n (i INTEGER PRIMARY KEY)"); });
+    }
+    std::vector<std::thread> writers;
+    for (auto& db : dbs)
+      writers.emplace_back([&db] {
+        for (int b = 0; b < kBursts; ++b) {
+          for (int i = 0; i < kPerBurst; ++i)
+            db->Write([&](Db& d) { server::Exec(d, "INSERT INTO n (i) VALUES (?)", static_cast<long long>(b * kPerBurst + i)); });
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      });
+    for (auto& w : writers) w.join();
+  }
+  for (const auto& f : files) {
+    Database db(f);
+    EXPECT_EQ(db.Read([](Db& d) {
+      auto st = server::Query(d, "SELECT COUNT(*), SUM(i) FROM n");
+      st.executeStep();
+      return std::make_pair(st.getColumn(0).getInt64(), st.getColumn(1).getInt64());
+    }),
+              std::make_pair(static_cast<long long>(kBursts * kPerBurst),
+                             static_cast<long long>(kBursts * kPerBurst * (kBursts * kPerBurst - 1) / 2)))
+        << f;
+  }
+}
+
+}  // namespace
