@@ -287,6 +287,11 @@ class SqliteEngine final : public Engine {
   SqliteEngine(const std::string& path, ReaderTag)
       : path_(BeforeFirstOpen(path)), db_(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX) {
     db_.setBusyTimeout(5000);
+    // Every commit empties a reader's page cache, so beside writes each read fetched all its
+    // pages again, a system call and a copy each; mapped, the file's pages are read in place
+    // (those still in the log are not). A mapping turns a file cut short under it into a crash:
+    // the store never cuts its file (no vacuum).
+    db_.exec("PRAGMA mmap_size = 1073741824");
   }
 
   void Step(const std::string& sql) { SqliteCursor(statements_, db_.getHandle(), sql, {}).Next(); }
