@@ -384,15 +384,16 @@ void BM_DiskSync(benchmark::State& state) {
   Rate(state, 1);
 }
 
-// Reads run 2 s each: their 4-thread to 1-thread ratio is a goal, and at half a second it went
-// from 2.8 to 3.3 between runs.
+// Each runs 2 s: the reads' 4-thread to 1-thread ratio is a goal, and at half a second it went
+// from 2.8 to 3.3 between runs; the writes' figures hang on the disk's syncs, which vary from
+// one moment to the next, and a run of a fifth of a second held some 1,400 of them.
 BENCHMARK(BM_BareEndpoint)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Profile)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Tournaments)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_DebitAndRefund)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(BM_DebitAndRefundSyncNormal)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(BM_ProfileBesideWrites)->Threads(4)->UseRealTime();
-BENCHMARK(BM_DiskSync)->UseRealTime();
+BENCHMARK(BM_DebitAndRefund)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_DebitAndRefundSyncNormal)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ProfileBesideWrites)->Threads(4)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_DiskSync)->UseRealTime()->MinTime(2);
 
 }  // namespace
 

@@ -270,6 +270,18 @@ DROP TABLE balances;
 ALTER TABLE balances_by_account RENAME TO balances;
 DROP INDEX postings_account;
 )sql",
+    // 11: one page fewer per entry fee and per refund: the open entries as one tree keyed by the
+    // seat they were paid for (not a table beside an index of its seat).
+    R"sql(
+CREATE TABLE open_entries_by_seat (
+  room_id TEXT NOT NULL, player_id TEXT NOT NULL, kind TEXT NOT NULL, journal_id INTEGER NOT NULL,
+  amount INTEGER NOT NULL, PRIMARY KEY (room_id, player_id, kind, journal_id)
+) WITHOUT ROWID;
+INSERT INTO open_entries_by_seat (room_id, player_id, kind, journal_id, amount)
+  SELECT room_id, player_id, kind, journal_id, amount FROM open_entries;
+DROP TABLE open_entries;
+ALTER TABLE open_entries_by_seat RENAME TO open_entries;
+)sql",
 };
 
 }  // namespace

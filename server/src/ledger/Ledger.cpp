@@ -54,7 +54,14 @@ long long Book(Db& db, const JournalDef& def, const std::vector<Posting>& postin
     Exec(db, "INSERT INTO open_entries (journal_id, room_id, player_id, kind, amount) VALUES (?,?,?,?,?)", id, def.gameId,
          def.playerId, def.kind, static_cast<long long>(def.amount));
   } else if ((def.kind == "refund" || def.kind == "refund_bonus") && def.refId) {
-    Exec(db, "DELETE FROM open_entries WHERE journal_id = ?", static_cast<long long>(*def.refId));
+    // A refund returns its entry to the same seat: the entry is found by its seat, then its id.
+    // One that is not there would leave the seat counted as paid; the whole movement is undone.
+    auto gone = Query(db,
+                      "DELETE FROM open_entries WHERE room_id = ? AND player_id = ? AND kind = ? AND journal_id = ?"
+                      " RETURNING journal_id",
+                      def.gameId, def.playerId, def.kind == "refund" ? "entry" : "entry_bonus",
+                      static_cast<long long>(*def.refId));
+    if (!gone.executeStep()) throw std::logic_error("refund of an entry not open in its seat: " + def.gameId);
   }
   return id;
 }

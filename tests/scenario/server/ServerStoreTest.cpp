@@ -21,7 +21,9 @@
 
 #include <sqlite3.h>
 
+#include "api/RoomMoney.h"
 #include "db/Database.h"
+#include "ledger/Ledger.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -463,6 +465,45 @@ TEST(GatheredLog, StoresWhoseSyncThreadsSleepBetweenBurstsKeepEveryWrite) {
                              static_cast<long long>(kBursts * kPerBurst * (kBursts * kPerBurst - 1) / 2)))
         << f;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A refund names its entry and the seat it was paid for; one whose seat holds no such open entry
+// is undone whole (no journal, no balance moved, the entry still open), and the right one closes it.
+TEST(LedgerRefunds, ARefundNotMatchingItsEntrysSeatIsUndoneWhole) {
+  testsupport::TempDir dir{"vantrelo-refunds"};
+  Database db((dir.path() / "ledger.db").string());
+  const long long entry = db.Write([](Db& d) {
+    server::ledger::JournalDef in{"p1", "deposit", "", "", "", "deposit", "credit", 5000};
+    server::ledger::Book(d, in, {{"house:gateway", -5000}, {"player:p1:deposit", 5000}}, 1);
+    server::ledger::JournalDef fee{"p1", "entry", "r1", "t1", "", "join", "debit", 1000};
+    return server::ledger::Book(d, fee, {{"player:p1:deposit", -1000}, {"room:r1", 1000}}, 2);
+  });
+  auto refund = [&](const char* room, const char* player) {
+    db.Write([&](Db& d) {
+      server::ledger::JournalDef back{player, "refund", room, "", "", "refund", "credit", 1000};
+      back.refId = entry;
+      server::ledger::Book(d, back, {{"player:" + std::string(player) + ":deposit", 1000}, {std::string("room:") + room, -1000}}, 3);
+    });
+  };
+  auto state = [&] {
+    return db.Read([](Db& d) {
+      auto refunds = server::Query(d, "SELECT COUNT(*) FROM journals WHERE kind = 'refund'");
+      refunds.executeStep();
+      return std::make_tuple(server::ledger::Balance(d, "player:p1:deposit"), server::ledger::Balance(d, "room:r1"),
+                             server::rooms::Unrefunded(d, "r1", "p1", "entry"), refunds.getColumn(0).getInt64());
+    });
+  };
+  for (const auto& [room, player] : {std::pair{"r2", "p1"}, std::pair{"r1", "p2"}}) {
+    SCOPED_TRACE(std::string(room) + " " + player);
+    EXPECT_THROW(refund(room, player), std::logic_error);
+    EXPECT_EQ(state(), std::make_tuple(4000LL, 1000LL, 1000LL, 0LL));
+  }
+  refund("r1", "p1");
+  EXPECT_EQ(state(), std::make_tuple(5000LL, 0LL, 0LL, 1LL));
 }
 
 }  // namespace
