@@ -79,7 +79,7 @@ class Match : public ::testing::Test {
   }
   void TearDown() override {
     if (HasFailure() && a && b) std::cerr << Stories();
-    if (HasFailure()) std::cerr << ServiceTail();
+    if (HasFailure()) std::cerr << ServiceTail() << StoreRecord();
     a.reset();
     b.reset();
     server.reset();
@@ -129,6 +129,43 @@ class Match : public ::testing::Test {
   // One match of two bots through a delayed link (defined below).
   void PlayThroughADelayedLink(const std::vector<std::string>& extra);
   std::string ServiceTail() const { return "=== service log tail\n" + e2e::LogTail(serviceLog, 60); }
+  // What the service's store holds of each room, for a failure's output: the seats' comings and
+  // goings, the reports, the claims with their verdicts and the room's journals, in milliseconds
+  // after the room's wait ended (its match counts as begun some seconds later).
+  std::string StoreRecord() const {
+    std::ostringstream out;
+    out << "=== store record (ms after each room's wait)\n";
+    try {
+      SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
+      d.setBusyTimeout(5000);
+      SQLite::Statement rooms(d, "SELECT id, starts_at, settled_at FROM rooms ORDER BY starts_at");
+      while (rooms.executeStep()) {
+        const std::string room = rooms.getColumn(0).getString();
+        const std::int64_t at = rooms.getColumn(1).getInt64();
+        const std::int64_t settled = rooms.getColumn(2).getInt64();
+        out << "room " << room << " settled " << (settled > 0 ? std::to_string(settled - at) : "no") << '\n';
+        const auto rows = [&](const char* label, const char* sql) {
+          SQLite::Statement q(d, sql);
+          q.bind(1, at);
+          q.bind(2, room);
+          while (q.executeStep()) {
+            out << "  " << label;
+            for (int c = 0; c < q.getColumnCount(); ++c) out << ' ' << q.getColumnName(c) << '=' << q.getColumn(c).getString();
+            out << '\n';
+          }
+        };
+        rows("seat", "SELECT player_id, joined_at - ?1 AS joined, CASE WHEN left_at > 0 THEN left_at - ?1 END AS left, house"
+                     " FROM seats WHERE room_id = ?2 ORDER BY joined_at");
+        rows("report", "SELECT player_id, outcome, reported_at - ?1 AS at FROM outcomes WHERE room_id = ?2");
+        rows("claim", "SELECT id, player_id, amount, status, reason, created_at - ?1 AS created,"
+                      " CASE WHEN decided_at > 0 THEN decided_at - ?1 END AS decided FROM claims WHERE room_id = ?2 ORDER BY id");
+        rows("journal", "SELECT id, kind, player_id, amount, created_at - ?1 AS at FROM journals WHERE game_id = ?2 ORDER BY id");
+      }
+    } catch (const std::exception& e) {
+      out << "unreadable: " << e.what() << '\n';
+    }
+    return out.str();
+  }
   // The JSON lines the service's computer logged for a room ("computer <room> {...}").
   std::vector<ordered_json> ComputerLines(const std::string& room) const {
     std::vector<ordered_json> out;
