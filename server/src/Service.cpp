@@ -58,6 +58,12 @@ struct Service::Impl {
   std::vector<std::unique_ptr<boost::asio::io_context>> httpContexts;
   std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> httpWork;
   std::atomic<std::size_t> nextHttp{0};
+  // Money writes, off the HTTP threads: one lane (a context and its thread) beside each, so a
+  // connection's write waits for its commit on its lane while the HTTP thread goes on serving
+  // the others. Declared after the HTTP contexts, whose sessions the writes waiting here hold.
+  std::vector<std::unique_ptr<boost::asio::io_context>> writingLanes;
+  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> writingWork;
+  std::vector<std::thread> writingThreads;
   std::unique_ptr<WorkerPool> slow;
   std::shared_ptr<http::Listener> listener;
   std::unique_ptr<RealtimeLink> realtime;
@@ -126,11 +132,19 @@ void Service::Start() {
   ld.slowPool = m.slow.get();
   ld.isSlow = [&m](const http::Request& r) { return m.router.IsSlow(r); };
   ld.busy = [] { return Refuse("The service is busy, please try again in a moment"); };
+  ld.isWriting = [&m](const http::Request& r) { return m.router.IsWriting(r); };
   const int n = std::max(1, m.def.settings.threads);
   for (int i = 0; i < n; ++i) {
     m.httpContexts.push_back(std::make_unique<boost::asio::io_context>(1));
     m.httpWork.push_back(boost::asio::make_work_guard(*m.httpContexts.back()));
+    m.writingLanes.push_back(std::make_unique<boost::asio::io_context>(1));
+    m.writingWork.push_back(boost::asio::make_work_guard(*m.writingLanes.back()));
   }
+  ld.writingLaneOf = [&m](const boost::asio::execution_context& home) -> boost::asio::io_context* {
+    for (std::size_t i = 0; i < m.httpContexts.size(); ++i)
+      if (m.httpContexts[i].get() == &home) return m.writingLanes[i].get();
+    return nullptr;
+  };
   ld.sessionContext = [&m]() -> boost::asio::io_context& { return *m.httpContexts[m.nextHttp++ % m.httpContexts.size()]; };
   m.listener = std::make_shared<http::Listener>(m.io, ld, [&m](const http::Request& r) {
     auto response = m.router.Dispatch(r);
@@ -156,6 +170,7 @@ void Service::Start() {
   for (int i = 0; i < n; ++i) m.threads.emplace_back([&m] { m.io.run(); });
   const std::chrono::microseconds spin(std::max(0, st.spinMicros));
   for (auto& c : m.httpContexts) m.threads.emplace_back([c = c.get(), spin] { RunSpinning(*c, spin); });
+  for (auto& lane : m.writingLanes) m.writingThreads.emplace_back([lane = lane.get(), spin] { RunSpinning(*lane, spin); });
   m.started = true;
 }
 
@@ -169,6 +184,10 @@ void Service::Stop() {
   m.work.reset();
   m.httpWork.clear();
   m.slow->Stop();  // its last answers are posted to the I/O threads, which stop next
+  m.writingWork.clear();  // the writes under way end and are answered, as the slow jobs are
+  for (auto& t : m.writingThreads) t.join();
+  m.writingThreads.clear();
+  m.writingLanes.clear();
   m.io.stop();
   for (auto& c : m.httpContexts) c->stop();
   for (auto& t : m.threads) t.join();

@@ -177,6 +177,9 @@ void Api::Register(http::Router& plain) {
   router.AddCheckingItsOwnBearer("POST", v1 + "players/reverse", bind(&Api::Reverse));
   router.Add("POST", v1 + "players/creditBonus", bind(&Api::CreditBonus));
   router.Add("POST", v1 + "players/credit", bind(&Api::Credit));
+  // The money calls of a match wait for their commit: off the I/O threads.
+  for (const char* path : {"players/debit", "players/debitBonus", "players/reverse", "players/creditBonus", "players/credit"})
+    plain.MarkWriting("POST", v1 + path);
   router.Add("POST", v1 + "players/saveleaderboard", bind(&Api::SaveLeaderboard));
   router.Add("POST", v1 + "players/gamestatus", bind(&Api::GameStatus));
   router.Add("GET", v1 + "players/online", bind(&Api::Online));

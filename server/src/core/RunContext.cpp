@@ -4,6 +4,13 @@
 
 namespace server {
 
+namespace {
+thread_local int t_awaitingAnswers = 0;
+}  // namespace
+
+void BeginAwaitingAnswer() { ++t_awaitingAnswers; }
+void EndAwaitingAnswer() { --t_awaitingAnswers; }
+
 void RunSpinning(boost::asio::io_context& context, std::chrono::microseconds spin) {
   if (spin <= std::chrono::microseconds::zero()) {
     context.run();
@@ -16,7 +23,7 @@ void RunSpinning(boost::asio::io_context& context, std::chrono::microseconds spi
       lastWork = Clock::now();
     } else if (context.stopped()) {
       break;
-    } else if (Clock::now() - lastWork < spin) {
+    } else if (t_awaitingAnswers > 0 || Clock::now() - lastWork < spin) {
       std::this_thread::yield();
     } else if (context.run_one() > 0) {  // sleeps until the next handler
       lastWork = Clock::now();

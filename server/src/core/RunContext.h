@@ -13,4 +13,11 @@ namespace server {
 // thread yields while it looks, so others on its core still run. 0: sleep at once (plain run).
 void RunSpinning(boost::asio::io_context& context, std::chrono::microseconds spin);
 
+// Work the calling thread handed to another thread and whose answer comes back to it as a
+// handler: while any is out, RunSpinning on this thread keeps looking instead of sleeping, so the
+// answer needs no wake-up. Begin on the thread that hands off, End in the handler that brings
+// the answer (the same thread).
+void BeginAwaitingAnswer();
+void EndAwaitingAnswer();
+
 }  // namespace server

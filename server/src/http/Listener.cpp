@@ -13,6 +13,7 @@
 #include <contract/Envelope.h>
 
 #include "core/Log.h"
+#include "core/RunContext.h"
 #include "core/WorkerPool.h"
 
 namespace server::http {
@@ -35,7 +36,9 @@ class Session : public std::enable_shared_from_this<Session> {
         owner_(std::move(owner)),
         def_(def),
         handler_(handler),
-        upgrade_(upgrade) {}
+        upgrade_(upgrade),
+        writingLane_(def.writingLaneOf ? def.writingLaneOf(asio::query(stream_.get_executor(), asio::execution::context))
+                                       : nullptr) {}
 
   void Run() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
@@ -97,15 +100,27 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool keepAlive = req.keep_alive();
     ExpiresNever();  // the handler's time is not the peer's: the answer gets a fresh idle time
     if (def_.slowPool && def_.isSlow && def_.isSlow(r)) {
-      auto job = [self = shared_from_this(), r, keepAlive] {
-        auto response = std::make_shared<Response>(self->Handle(r));
-        asio::post(self->stream_.get_executor(),
-                   [self, response, keepAlive] { self->Reply(std::move(*response), keepAlive); });
-      };
-      if (!def_.slowPool->TryRun(r.peer, std::move(job))) Reply(def_.busy(), keepAlive);
+      if (!def_.slowPool->TryRun(r.peer, HandleElsewhere(std::move(r), keepAlive))) Reply(def_.busy(), keepAlive);
+      return;
+    }
+    if (writingLane_ && def_.isWriting && def_.isWriting(r)) {
+      // A write's answer comes within a commit: this thread looks for it rather than sleep.
+      BeginAwaitingAnswer();
+      asio::post(*writingLane_, HandleElsewhere(std::move(r), keepAlive, true));
       return;
     }
     Reply(Handle(r), keepAlive);
+  }
+
+  // A job for another thread: handles the request there, answers on this connection's thread.
+  std::function<void()> HandleElsewhere(Request r, bool keepAlive, bool awaited = false) {
+    return [self = shared_from_this(), r = std::move(r), keepAlive, awaited] {
+      auto response = std::make_shared<Response>(self->Handle(r));
+      asio::post(self->stream_.get_executor(), [self, response, keepAlive, awaited] {
+        if (awaited) EndAwaitingAnswer();
+        self->Reply(std::move(*response), keepAlive);
+      });
+    };
   }
 
   // Any thread.
@@ -201,6 +216,7 @@ class Session : public std::enable_shared_from_this<Session> {
   const ListenerDef& def_;
   const RequestHandler& handler_;
   const UpgradeHook& upgrade_;
+  asio::io_context* const writingLane_;  // where this connection's writes run, or null
 };
 
 }  // namespace

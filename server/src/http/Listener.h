@@ -49,6 +49,12 @@ struct ListenerDef {
   std::function<bool(const Request&)> isSlow;
   WorkerPool* slowPool = nullptr;
   std::function<Response()> busy;
+  // Requests for which this is true run on the writing lane of the connection's context (null:
+  // none, they run where they were read), so a write waiting for its commit holds up no other
+  // connection of its I/O thread. Never refused: a connection has one request at a time, so the
+  // connection limits bound what waits there.
+  std::function<bool(const Request&)> isWriting;
+  std::function<boost::asio::io_context*(const boost::asio::execution_context&)> writingLaneOf;
   // The context each new connection lives on (a context run by one thread keeps a request's
   // read, handling and answer on that thread, with no hand-over between threads); null: the
   // listener's own.

@@ -18,6 +18,10 @@ void Router::MarkSlow(const std::string& method, const std::string& path) { slow
 
 bool Router::IsSlow(const Request& request) const { return slow_.count({request.method, request.path}) > 0; }
 
+void Router::MarkWriting(const std::string& method, const std::string& path) { writing_.insert({method, path}); }
+
+bool Router::IsWriting(const Request& request) const { return writing_.count({request.method, request.path}) > 0; }
+
 void Router::AddPrefix(const std::string& method, const std::string& prefix, Handler handler) {
   prefixes_.push_back({{method, prefix}, std::move(handler)});
   std::stable_sort(prefixes_.begin(), prefixes_.end(),

@@ -23,6 +23,9 @@ class Router {
   // Marks an exact route as slow work (the listener runs it on the slow-work pool).
   void MarkSlow(const std::string& method, const std::string& path);
   bool IsSlow(const Request& request) const;
+  // Marks an exact route as a store write (the listener runs it on the writing threads).
+  void MarkWriting(const std::string& method, const std::string& path);
+  bool IsWriting(const Request& request) const;
   // Runs the matching handler. Errors become error envelopes: HttpError with its status,
   // any other exception 500; an unknown path 404, a known path with another method 405.
   Response Dispatch(const Request& request) const;
@@ -32,6 +35,7 @@ class Router {
  private:
   std::map<std::pair<std::string, std::string>, Handler> exact_;
   std::set<std::pair<std::string, std::string>> slow_;
+  std::set<std::pair<std::string, std::string>> writing_;
   std::vector<std::pair<std::pair<std::string, std::string>, Handler>> prefixes_;
 };
 

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "ServerKit.h"
 #include "testsupport/LedgerChecks.h"
+#include "testsupport/PostgresServer.h"
 
 namespace {
 
@@ -713,6 +717,48 @@ TEST_F(Fixture, HistoryLeaderboardAndRankings) {
   EXPECT_EQ(ranking.data()[0]["_id"]["_id"], b.id);
   EXPECT_TRUE(ranking.data()[0]["_id"].contains("firstName"));
   EXPECT_TRUE(c.Get("/api/v1/players/winnerfeed").success()) << "the winner feed needs no token";
+}
+
+// One I/O thread, and a debit waiting for the store's write lock (held here by another
+// connection): a profile read on another connection of that thread is answered meanwhile, and
+// the debit goes through once the lock is free.
+TEST(MoneyBesideReads, ADebitWaitingForTheStoreHoldsUpNoReadOnItsThread) {
+  if (testsupport::StoreIsPostgres()) GTEST_SKIP() << "the write lock held here is SQLite's";
+  server::Settings one = kit::Running::QuickSettings();
+  one.threads = 1;
+  kit::Running s{/*sandbox=*/true, /*seed=*/true, one};
+  const Player a = s.SignUp("919000000009");
+  const Reply catalogue = s.client().Get("/api/v1/players/tournaments", a.token);
+  std::string quick;
+  for (const auto& row : catalogue.data())
+    if (row["name"] == "Carrom Quick") quick = row["_id"];
+  ASSERT_FALSE(quick.empty());
+  s.Seat("room-held", quick, a);
+
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(s.dbFile().c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::atomic<bool> debited{false};
+  Reply debit;
+  std::thread payer([&] {
+    kit::Client own(s.client().base());
+    debit = own.PostForm("/api/v1/players/debit",
+                         {{"amount", "10"}, {"gameId", "room-held"}, {"note", "Play Carrom"}, {"logType", "join"}}, a.token);
+    debited = true;
+  });
+  // Time for the debit to reach the store and wait there; were it later, the read would simply
+  // come first and prove nothing, never fail.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kit::Client reader(s.client().base());
+  const Reply profile = reader.Get("/api/v1/players/profile", a.token);
+  EXPECT_TRUE(profile.success()) << profile.body;
+  EXPECT_FALSE(debited) << "the read waited for the debit: " << debit.body;
+  EXPECT_EQ(profile.data()["deposit"], 500) << "the debit is not committed yet";
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  payer.join();
+  EXPECT_TRUE(debit.success()) << debit.body;
+  EXPECT_EQ(s.client().Get("/api/v1/players/profile", a.token).data()["deposit"], 490);
 }
 
 }  // namespace
