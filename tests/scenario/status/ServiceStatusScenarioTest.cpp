@@ -197,8 +197,12 @@ TEST_F(StatusLobby, MaintenanceFollowsTheService) {
   // The service comes back on its address: retry hides the panel and runs the clock again.
   StartService(settings, port);
   // The winner feed's answer may hide the panel first; only the maintenance answer runs the clock.
+  mark = LogMark();
   Press(check->serverMaintain->Find("GetMaintanance"));
   ASSERT_TRUE(FramesUntil([&] { return !MaintenanceShown() && app.timeScale() == 1; }));
+  // The press asked for the winner feed too. Its answer must be in before the next step asks
+  // again: on two busy cores it once came after that step's 404 and hid the panel it showed.
+  ASSERT_TRUE(FramesUntil([&] { return LoggedFrom(mark, "http: /api/v1/players/winnerfeed -> 200"); }));
 
   // A winner feed answering with an error status shows the panel (a wrong base path: 404).
   const std::string base = dm.url;
