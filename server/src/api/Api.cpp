@@ -132,6 +132,12 @@ class Routes {
   void AddCheckingItsOwnBearer(const std::string& method, const std::string& path, http::Handler h) {
     router_.Add(method, path, std::move(h));
   }
+  // A money call of a match: it waits for its commit, so it runs off the I/O threads.
+  void AddMoneyWrite(const std::string& path, http::Handler h, bool checksItsOwnBearer) {
+    if (checksItsOwnBearer) AddCheckingItsOwnBearer("POST", path, std::move(h));
+    else Add("POST", path, std::move(h));
+    router_.MarkWriting("POST", path);
+  }
 
  private:
   http::Handler Guard(const std::string& path, http::Handler h) {
@@ -172,14 +178,11 @@ void Api::Register(http::Router& plain) {
   router.Add("POST", v1 + "players/refer", bind(&Api::Refer));
   router.Add("GET", v1 + "players/myrefrer", bind(&Api::MyReferrals));
   // Game money.
-  router.AddCheckingItsOwnBearer("POST", v1 + "players/debit", [this](const Request& r) { return Debit(r, false); });
-  router.AddCheckingItsOwnBearer("POST", v1 + "players/debitBonus", [this](const Request& r) { return Debit(r, true); });
-  router.AddCheckingItsOwnBearer("POST", v1 + "players/reverse", bind(&Api::Reverse));
-  router.Add("POST", v1 + "players/creditBonus", bind(&Api::CreditBonus));
-  router.Add("POST", v1 + "players/credit", bind(&Api::Credit));
-  // The money calls of a match wait for their commit: off the I/O threads.
-  for (const char* path : {"players/debit", "players/debitBonus", "players/reverse", "players/creditBonus", "players/credit"})
-    plain.MarkWriting("POST", v1 + path);
+  router.AddMoneyWrite(v1 + "players/debit", [this](const Request& r) { return Debit(r, false); }, true);
+  router.AddMoneyWrite(v1 + "players/debitBonus", [this](const Request& r) { return Debit(r, true); }, true);
+  router.AddMoneyWrite(v1 + "players/reverse", bind(&Api::Reverse), true);
+  router.AddMoneyWrite(v1 + "players/creditBonus", bind(&Api::CreditBonus), false);
+  router.AddMoneyWrite(v1 + "players/credit", bind(&Api::Credit), false);
   router.Add("POST", v1 + "players/saveleaderboard", bind(&Api::SaveLeaderboard));
   router.Add("POST", v1 + "players/gamestatus", bind(&Api::GameStatus));
   router.Add("GET", v1 + "players/online", bind(&Api::Online));

@@ -286,7 +286,7 @@ class SqliteEngine final : public Engine {
   // Read-only, and used by one thread at a time, so without SQLite's own locking.
   SqliteEngine(const std::string& path, ReaderTag)
       : path_(BeforeFirstOpen(path)), db_(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX) {
-    db_.setBusyTimeout(5000);
+    db_.setBusyTimeout(kBusyMillis);
     // Every commit empties a reader's page cache, so beside writes each read fetched all its
     // pages again, a system call and a copy each; mapped, the file's pages are read in place
     // (those still in the log are not). A mapping turns a file cut short under it into a crash:

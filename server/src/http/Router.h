@@ -23,7 +23,7 @@ class Router {
   // Marks an exact route as slow work (the listener runs it on the slow-work pool).
   void MarkSlow(const std::string& method, const std::string& path);
   bool IsSlow(const Request& request) const;
-  // Marks an exact route as a store write (the listener runs it on the writing threads).
+  // Marks an exact route as a store write (the listener runs it on its connection's writing lane).
   void MarkWriting(const std::string& method, const std::string& path);
   bool IsWriting(const Request& request) const;
   // Runs the matching handler. Errors become error envelopes: HttpError with its status,
